@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// Windows error numbers that handlers tell apart.
+enum class ErrorNumber : int {
+    FileNotFound = 53,
+    DeviceUnavailable = 68,
+    PathNotFound = 76,
+    // A failure to start a process that is not a missing program (no wine, spawn refused).
+    ProcessStartFailed = 1000,
+};
+
+// A failure of the host, carrying the Windows error number the handlers switch on and a
+// message for the user where the handler shows one.
+class Error : public std::runtime_error {
+public:
+    Error(ErrorNumber number, const std::string& message) : std::runtime_error(message), m_number(number) {}
+    ErrorNumber number() const { return m_number; }
+
+private:
+    ErrorNumber m_number;
+};
+
+// Thrown to end the program at once after a fatal message. Deliberately not a std::exception,
+// so that no generic catch swallows it; the toolkit catches it where it delivers events.
+struct ProgramEnd {};
+
+[[noreturn]] inline void end_program() { throw ProgramEnd{}; }
+
+} // namespace platform

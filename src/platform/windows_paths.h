@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The Wine prefix the program works in: its Windows directory, its drives (the
+// dosdevices/<letter>: links) and the mapping between Windows paths and host paths.
+// Windows paths are UTF-8 text such as "C:\DL\HYO"; components match ignoring ASCII case,
+// as Wine does. It also keeps the process's current folder per drive, as Windows does.
+class WinePrefix {
+public:
+    explicit WinePrefix(std::filesystem::path prefix);
+
+    // $WINEPREFIX when set and not empty, otherwise ~/.wine.
+    static std::filesystem::path from_environment();
+
+    const std::filesystem::path& prefix() const { return m_prefix; }
+    // drive_c/windows, found ignoring ASCII case; drive_c/windows as spelled when missing.
+    std::filesystem::path windows_directory() const;
+
+    struct Drive {
+        char letter;                  // lower case, 'a'..'z'
+        std::filesystem::path target; // where the link points (resolved against dosdevices/)
+        bool ready;                   // the target exists and is a folder
+        bool removable;               // a: and b:, shown without a label
+        std::string label;            // empty when none
+    };
+    // The drives in letter order. A letter with a link whose target is missing is a drive
+    // that is not ready (no disk).
+    std::vector<Drive> drives() const;
+    std::optional<Drive> drive(char letter) const;
+
+    // The host path of a full Windows path ("C:\DL\HYO", doubled backslashes tolerated),
+    // matching each existing component ignoring ASCII case; components that do not exist are
+    // appended as written. std::nullopt when the drive letter has no link.
+    std::optional<std::filesystem::path> to_host(std::string_view windows_path) const;
+    // The Windows path of a host path below one of the drives, preferring the drive whose
+    // target is the longest match (so C: wins over Z: for the prefix's drive_c).
+    std::optional<std::string> to_windows(const std::filesystem::path& host_path) const;
+
+    // The process's current folder on a drive ("C:\"), initially the drive's root.
+    std::string current_folder(char letter) const;
+    void set_current_folder(std::string_view windows_path);
+    // The drive of the process's current folder ('c' at first).
+    char current_drive() const { return m_current_drive; }
+
+private:
+    std::filesystem::path m_prefix;
+    std::map<char, std::string> m_current_folders;
+    char m_current_drive = 'c';
+};
+
+} // namespace platform
