@@ -29,6 +29,8 @@ private:
 // so that no generic catch swallows it; the toolkit catches it where it delivers events.
 struct ProgramEnd {};
 
-[[noreturn]] inline void end_program() { throw ProgramEnd{}; }
+[[noreturn]] inline void end_program() {
+    throw ProgramEnd{};
+}
 
 } // namespace platform

@@ -14,3 +14,10 @@ std::string first_code_points(std::string_view utf8, std::size_t count);
 std::string last_code_points(std::string_view utf8, std::size_t count);
 
 } // namespace platform
+
+namespace platform {
+
+// `count` code points from the code point at `start` (0-based); fewer when the text is shorter.
+std::string code_point_substr(std::string_view utf8, std::size_t start, std::size_t count);
+
+} // namespace platform

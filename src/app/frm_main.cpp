@@ -1,0 +1,137 @@
+#include "app/frm_main.h"
+
+#include "app/startup.h"
+#include "platform/error.h"
+#include "profile/frm_center.h"
+#include "profile/tables.h"
+
+namespace app {
+
+using namespace platform::ui;
+namespace keys = profile::keys;
+
+namespace {
+
+FormDesign main_design() {
+    return {.name = "FRM_MAIN",
+            .caption = "RACEFEED",
+            .client = {6285, 5040},
+            .buttons = TitleButtons::MinimiseOnly,
+            .shows_icon = true,
+            .font = {},
+            .back_colour = std::nullopt};
+}
+
+Rect kind_button_place(int index) {
+    constexpr int left_column = 405, right_column = 3060, width = 2600, height = 375;
+    constexpr int rows[] = {360, 765, 1170, 1575};
+    return index < 4 ? Rect{left_column, rows[index], width, height}
+                     : Rect{right_column, rows[index - 4], width, height};
+}
+
+std::string kind_label(int index) {
+    return std::string(profile::data_kinds[static_cast<std::size_t>(index)].label);
+}
+
+} // namespace
+
+FRM_MAIN::FRM_MAIN(Toolkit& toolkit, const profile::Profile& profile, profile::ProgramState& state,
+                   const platform::WinePrefix& prefix)
+    : Form(toolkit, main_design()), Frame2(*this, "Frame2", "予約設定", {90, 135, 6090, 2175}),
+      CMD_YOYAKU{{
+          {*this, array_name("CMD_YOYAKU", 0), kind_label(0), kind_button_place(0), &Frame2},
+          {*this, array_name("CMD_YOYAKU", 1), kind_label(1), kind_button_place(1), &Frame2},
+          {*this, array_name("CMD_YOYAKU", 2), kind_label(2), kind_button_place(2), &Frame2},
+          {*this, array_name("CMD_YOYAKU", 3), kind_label(3), kind_button_place(3), &Frame2},
+          {*this, array_name("CMD_YOYAKU", 4), kind_label(4), kind_button_place(4), &Frame2},
+          {*this, array_name("CMD_YOYAKU", 5), kind_label(5), kind_button_place(5), &Frame2},
+          {*this, array_name("CMD_YOYAKU", 6), kind_label(6), kind_button_place(6), &Frame2},
+      }},
+      CMD_YOYAKU2(*this, "CMD_YOYAKU2", "騎手･調教師･特別登録馬", {3060, 1575, 2600, 375}, &Frame2),
+      Frame3(*this, "Frame3", "予約状況", {90, 2385, 6090, 1770}),
+      List1(*this, "List1", {135, 270, 5820, 1320}, &Frame3),
+      Frame1(*this, "Frame1", "接続方法", {90, 4185, 3300, 690}),
+      Check2(*this, "Check2", "ﾀﾞｳﾝﾛｰﾄﾞは行わない（接続のみ）", {135, 270, 3075, 285}, &Frame1),
+      Command1(*this, "Command1", "ＪＲＡ－ＶＡＮへ接続する", {3465, 4275, 2715, 600}),
+      FILE_MENU(*this, "ﾌｧｲﾙ", "ﾌｧｲﾙ(&F)"), END(*this, "END", "終了(&E)", &FILE_MENU, Shortcut::CtrlF4),
+      SETTEI(*this, "SETTEI", "設定(&S)"), SAVE(*this, "SAVE", "終了時の状態を保存する", &SETTEI),
+      FILE_NAME(*this, "FILE_NAME", "ﾀﾞｳﾝﾛｰﾄﾞﾌｧｲﾙ名自動設定", &SETTEI),
+      DOWNPATH(*this, "DOWNPATH", "ﾀﾞｳﾝﾛｰﾄﾞ先指定", &SETTEI), FOLDER_MENU{{
+                                                                  {*this, "DEN", kind_label(0), &DOWNPATH},
+                                                                  {*this, "SEI", kind_label(1), &DOWNPATH},
+                                                                  {*this, "UMAJ", kind_label(2), &DOWNPATH},
+                                                                  {*this, "HYO", kind_label(3), &DOWNPATH},
+                                                                  {*this, "GAI", kind_label(4), &DOWNPATH},
+                                                                  {*this, "UMAJDEN", kind_label(5),
+                                                                   &DOWNPATH},
+                                                                  {*this, "SEIHYO", kind_label(6), &DOWNPATH},
+                                                                  {*this, "KISI", kind_label(7), &DOWNPATH},
+                                                                  {*this, "CHOK", kind_label(8), &DOWNPATH},
+                                                                  {*this, "TOUR", kind_label(9), &DOWNPATH},
+                                                              }},
+      VERSION(*this, "VERSION", "ﾊﾞｰｼﾞｮﾝ情報(&I)"), VER(*this, "VER", "ﾊﾞｰｼﾞｮﾝ情報", &VERSION),
+      m_profile(profile), m_state(state), m_prefix(prefix), m_list(profile, List1),
+      m_version([&toolkit] { return std::make_unique<FRM_VERSION>(toolkit); }) {
+    for (int i = 0; i < static_cast<int>(CMD_YOYAKU.size()); ++i)
+        CMD_YOYAKU[static_cast<std::size_t>(i)].on_click = [this, i] { CMD_YOYAKU_Click(i); };
+    CMD_YOYAKU2.on_click = [this] { CMD_YOYAKU2_Click(); };
+    List1.on_got_focus = [this] { List1_GotFocus(); };
+    Check2.on_click = [this] { Check2_Click(); };
+    Command1.on_click = [this] { Command1_Click(); };
+    END.on_click = [this] { end_now(); };
+    on_close_box = [this] { end_now(); };
+    SETTEI.on_click = [this] { SETTEI_Click(); };
+    SAVE.on_click = [this] { toggle_switch(SAVE, keys::SAVE); };
+    FILE_NAME.on_click = [this] { toggle_switch(FILE_NAME, keys::FILE_NAME); };
+    for (int i = 0; i < static_cast<int>(FOLDER_MENU.size()); ++i)
+        FOLDER_MENU[static_cast<std::size_t>(i)].on_click = [this, i] { folder_menu_Click(i); };
+    VER.on_click = [this] { m_version.show_modal(); };
+}
+
+void FRM_MAIN::on_load() {
+    set_pointer(MousePointer::Hourglass);
+    profile::FRM_CENTER(*this);
+    run_startup(m_profile, m_state, m_list);
+    set_pointer(MousePointer::Default);
+}
+
+void FRM_MAIN::CMD_YOYAKU_Click(int) {}
+
+void FRM_MAIN::CMD_YOYAKU2_Click() {}
+
+void FRM_MAIN::List1_GotFocus() {
+    // The list is for reading only: it never keeps the focus or a selection.
+    List1.set_list_index(-1);
+    Command1.set_focus();
+}
+
+void FRM_MAIN::Check2_Click() {
+    const bool connect_only = Check2.value() == 1;
+    m_profile.INI_WRITE(keys::JRAVAN_LOGIN, keys::ONLY, connect_only ? "YES" : "NO");
+    Frame2.set_enabled(!connect_only);
+    Frame3.set_enabled(!connect_only);
+    List1.set_enabled(!connect_only);
+    for (auto& button : CMD_YOYAKU)
+        button.set_enabled(!connect_only);
+    CMD_YOYAKU2.set_enabled(!connect_only);
+}
+
+void FRM_MAIN::Command1_Click() {}
+
+void FRM_MAIN::SETTEI_Click() {
+    FILE_NAME.set_checked(m_profile.INI_READ(keys::FILE_NAME, keys::AUTO) == "YES");
+    SAVE.set_checked(m_profile.INI_READ(keys::SAVE, keys::AUTO) == "YES");
+}
+
+void FRM_MAIN::toggle_switch(const MenuItem& item, std::string_view section) {
+    // The mark is not changed here: it follows the profile the next time the menu opens.
+    m_profile.INI_WRITE(section, keys::AUTO, item.checked() ? "NO" : "YES");
+}
+
+void FRM_MAIN::folder_menu_Click(int) {}
+
+void FRM_MAIN::end_now() {
+    platform::end_program();
+}
+
+} // namespace app

@@ -1,0 +1,15 @@
+#include "profile/frm_center.h"
+
+namespace profile {
+
+using platform::ui::MousePointer;
+
+void FRM_CENTER(platform::ui::Form& form) {
+    auto& toolkit = form.toolkit();
+    toolkit.set_screen_pointer(MousePointer::Hourglass);
+    const auto screen = toolkit.screen_size();
+    form.move(screen.width / 2 - form.width() / 2, screen.height / 2 - form.height() / 2);
+    toolkit.set_screen_pointer(MousePointer::Default);
+}
+
+} // namespace profile

@@ -1,0 +1,32 @@
+#include "profile/profile.h"
+
+#include "platform/error.h"
+
+namespace profile {
+
+void show_message(platform::ui::Toolkit& toolkit, std::string_view text) {
+    toolkit.message_box(text, "RACEFEED");
+}
+
+std::string Profile::INI_READ(std::string_view section, std::string_view key) const {
+    std::string value = lookup(section, key);
+    if (value.empty()) {
+        show_message(m_toolkit, "RACEFEED.INIが正常に読み込めませんでした");
+        platform::end_program();
+    }
+    return value;
+}
+
+std::string Profile::lookup(std::string_view section, std::string_view key) const {
+    return lookup(RACEFEED_INI, section, key);
+}
+
+std::string Profile::lookup(std::string_view file, std::string_view section, std::string_view key) const {
+    return m_store.get(file, section, key);
+}
+
+void Profile::INI_WRITE(std::string_view section, std::string_view key, std::string_view value) const {
+    m_store.write(RACEFEED_INI, section, key, value);
+}
+
+} // namespace profile

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/profile_file.h"
+#include "platform/ui/toolkit.h"
+
+#include <string>
+#include <string_view>
+
+namespace profile {
+
+inline constexpr std::string_view RACEFEED_INI = "RACEFEED.INI";
+inline constexpr std::string_view HIDETERM_INI = "Hideterm.INI";
+
+// Every message the program shows: exclamation icon, one OK button, title "RACEFEED".
+void show_message(platform::ui::Toolkit& toolkit, std::string_view text);
+
+// The three ways the program reaches its profile. Nothing is cached: each call is one read or
+// one write of the file.
+class Profile {
+public:
+    Profile(platform::ProfileStore& store, platform::ui::Toolkit& toolkit)
+        : m_store(store), m_toolkit(toolkit) {}
+
+    // The strict read: an empty or missing value shows "RACEFEED.INIが正常に読み込めませんでした"
+    // and ends the program (throws platform::ProgramEnd), so no later code of the caller runs.
+    std::string INI_READ(std::string_view section, std::string_view key) const;
+
+    // The plain lookup: "" is an ordinary answer.
+    std::string lookup(std::string_view section, std::string_view key) const;
+    std::string lookup(std::string_view file, std::string_view section, std::string_view key) const;
+
+    // The result is not examined: a write the host cannot make leaves the file as it was and
+    // the program carries on.
+    void INI_WRITE(std::string_view section, std::string_view key, std::string_view value) const;
+
+    platform::ui::Toolkit& toolkit() const { return m_toolkit; }
+
+private:
+    platform::ProfileStore& m_store;
+    platform::ui::Toolkit& m_toolkit;
+};
+
+} // namespace profile
