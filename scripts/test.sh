@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every check: the test suite (warnings as
+# errors), the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded run
+# of each fuzz target, and the window snapshots.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh test
+jobs=$(nproc)
+
+echo "== build and test"
+cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRACEFEED_WERROR=ON >/dev/null
+cmake --build build/ci -j "$jobs"
+ctest --test-dir build/ci --output-on-failure -j "$jobs"
+
+echo "== window snapshots"
+QT_QPA_PLATFORM=offscreen build/ci/tools/racefeed_snapshots build/ci/snapshots
+
+echo "== sanitizers"
+scripts/sanitize.sh
+
+echo "== fuzzing"
+scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
