@@ -115,11 +115,16 @@ bool TextBox::accepts(std::string_view full_text) const {
     return m_max_length == 0 || utf8_to_cp932(full_text).size() <= static_cast<std::size_t>(m_max_length);
 }
 
-void TextBox::type_key(int key_code) {
+int TextBox::filter_key(int key_code) {
     if (!takes_input() || m_editing == Editing::ReadOnly)
-        return;
+        return 0;
     if (on_key_press)
         on_key_press(key_code);
+    return key_code;
+}
+
+void TextBox::type_key(int key_code) {
+    key_code = filter_key(key_code);
     if (key_code == 0)
         return;
     if (key_code == 8) {

@@ -152,6 +152,9 @@ public:
     // A typed character code, with the caret at the end: KeyPress sees it first and may
     // discard it by setting it to 0; 8 is backspace.
     void type_key(int key_code);
+    // KeyPress alone, for a toolkit whose native widget edits the text itself: the code the
+    // handler leaves, 0 when it discarded the key or when the box takes no typing.
+    int filter_key(int key_code);
     // Text pasted or dropped at the end. false when refused.
     bool paste(std::string_view text);
     // The native widget's text changed by the user (already checked with accepts()).

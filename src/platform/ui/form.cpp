@@ -7,6 +7,11 @@ namespace platform::ui {
 Form::Form(Toolkit& toolkit, FormDesign design)
     : m_toolkit(toolkit), m_design(std::move(design)), m_caption(m_design.caption) {}
 
+Form::~Form() {
+    if (!m_closed)
+        m_toolkit.form_closed(*this);
+}
+
 void Form::set_caption(std::string caption) {
     m_caption = std::move(caption);
     m_toolkit.form_changed(*this, Property::Caption);

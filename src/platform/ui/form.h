@@ -32,7 +32,8 @@ struct FormDesign {
 class Form {
 public:
     Form(Toolkit& toolkit, FormDesign design);
-    virtual ~Form() = default;
+    // A form destroyed while still open lets its toolkit drop the native window first.
+    virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
