@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -11,6 +13,21 @@ class WinePrefix;
 // cannot execute itself is run through `wine` found on PATH. Never through a shell.
 // Throws Error 53 when no program exists at the path, Error ProcessStartFailed (with a
 // message naming the cause) for any other failure to start.
+// The process gets the user's environment with WINEPREFIX set to the prefix, and this
+// process's working folder; a thread of its own waits for it to end, so it leaves no zombie.
 void start_command_line(const WinePrefix& prefix, std::string_view command_line);
+
+struct ParsedCommandLine {
+    std::string program; // the Windows path as written, quotes removed
+    std::vector<std::string> arguments;
+};
+
+// The program and arguments of a command line, split as Windows splits it. A quoted first
+// token is the program; an unquoted one is the shortest blank-separated start of the line that
+// names an existing file (so "C:\Program Files\X.EXE a" works unquoted), or the first word when
+// none does. The arguments follow the usual rules: blanks separate, quotes group and vanish,
+// 2n backslashes before a quote give n and the quote groups, 2n+1 give n and a literal quote,
+// "" inside quotes is a literal quote, other backslashes are literal.
+ParsedCommandLine split_command_line(const WinePrefix& prefix, std::string_view command_line);
 
 } // namespace platform

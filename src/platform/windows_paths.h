@@ -38,14 +38,19 @@ public:
 
     // The host path of a full Windows path ("C:\DL\HYO", doubled backslashes tolerated),
     // matching each existing component ignoring ASCII case; components that do not exist are
-    // appended as written. std::nullopt when the drive letter has no link.
+    // appended as written; "." and ".." are resolved, never above the drive's root. "C:" is the
+    // root. std::nullopt when the drive letter has no link or the text is not a drive path.
     std::optional<std::filesystem::path> to_host(std::string_view windows_path) const;
     // The Windows path of a host path below one of the drives, preferring the drive whose
-    // target is the longest match (so C: wins over Z: for the prefix's drive_c).
+    // root is the deepest folder of the path (so C: wins over Z: for the prefix's drive_c).
+    // Folders are compared by identity, so links on the way (dosdevices/c:) are no detour.
     std::optional<std::string> to_windows(const std::filesystem::path& host_path) const;
 
     // The process's current folder on a drive ("C:\"), initially the drive's root.
     std::string current_folder(char letter) const;
+    // Makes an existing folder the current folder of its drive and that drive the current
+    // drive. Throws Error 68 when the drive has no link or no disk, Error 76 when the folder
+    // is missing or the text is not a drive path; nothing changes then.
     void set_current_folder(std::string_view windows_path);
     // The drive of the process's current folder ('c' at first).
     char current_drive() const { return m_current_drive; }
@@ -55,5 +60,10 @@ private:
     std::map<char, std::string> m_current_folders;
     char m_current_drive = 'c';
 };
+
+// A drive path in its plain form: upper-case letter, single backslashes, "." and ".." resolved
+// (never above the root), no trailing backslash but on the root ("C:\", "C:\DL\HYO"). Case and
+// spelling of the components are kept. std::nullopt when the text is not a drive path.
+std::optional<std::string> normalised_windows_path(std::string_view windows_path);
 
 } // namespace platform

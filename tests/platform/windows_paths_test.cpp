@@ -1,1 +1,237 @@
-// placeholder
+#include "platform/error.h"
+#include "platform/windows_paths.h"
+#include "support/scoped_environment.h"
+#include "support/temp_prefix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ErrorNumber;
+using platform::WinePrefix;
+using test_support::TempPrefix;
+
+// "Z:" followed by a host path written the Windows way.
+std::string on_drive_z(const fs::path& host) {
+    std::string text = "Z:" + host.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+ErrorNumber error_of(WinePrefix& wine, const std::string& windows_path) {
+    try {
+        wine.set_current_folder(windows_path);
+    } catch (const platform::Error& error) {
+        return error.number();
+    }
+    ADD_FAILURE() << windows_path << " was accepted";
+    return ErrorNumber::ProcessStartFailed;
+}
+
+class WinePrefixTest : public ::testing::Test {
+protected:
+    void make_folders(const std::vector<std::string>& below_drive_c) const {
+        for (const std::string& folder : below_drive_c)
+            fs::create_directories(prefix.drive_c() / folder);
+    }
+
+    TempPrefix prefix;
+    WinePrefix wine{prefix.path()};
+};
+
+TEST_F(WinePrefixTest, DrivesAreTheLetterLinksInOrderWithReadinessAndLabels) {
+    fs::create_directories(prefix.path() / "data");
+    fs::create_directories(prefix.path() / "floppy");
+    test_support::write_file(prefix.path() / "data" / ".windows-label", "競馬データ\n");
+    prefix.add_drive('z', "/");
+    prefix.add_drive('d', prefix.path() / "data");
+    prefix.add_drive('e', "../no-disk");
+    prefix.add_drive('a', "../floppy");
+    // Not drives: the raw device beside c:, a port, a longer name, a plain file.
+    const fs::path dosdevices = prefix.path() / "dosdevices";
+    fs::create_symlink("/dev/null", dosdevices / "c::");
+    fs::create_symlink("/dev/null", dosdevices / "com1");
+    fs::create_symlink("../drive_c", dosdevices / "ab:");
+    test_support::write_file(dosdevices / "f:", "");
+
+    const std::vector<WinePrefix::Drive> drives = wine.drives();
+    std::string letters;
+    for (const WinePrefix::Drive& drive : drives)
+        letters += drive.letter;
+    ASSERT_EQ(letters, "acdez");
+
+    const WinePrefix::Drive& a = drives[0];
+    const WinePrefix::Drive& c = drives[1];
+    const WinePrefix::Drive& d = drives[2];
+    const WinePrefix::Drive& e = drives[3];
+    EXPECT_EQ(c.target, prefix.drive_c());
+    EXPECT_EQ(a.target, prefix.path() / "floppy");
+    EXPECT_EQ(drives[4].target, fs::path("/"));
+    EXPECT_TRUE(c.ready);
+    EXPECT_FALSE(e.ready);
+    EXPECT_TRUE(a.removable);
+    EXPECT_FALSE(c.removable);
+    EXPECT_EQ(d.label, "競馬データ");
+    EXPECT_EQ(c.label, "");
+}
+
+TEST_F(WinePrefixTest, DriveLooksUpOneLetterInEitherCase) {
+    prefix.add_drive('e', "../no-disk");
+    ASSERT_TRUE(wine.drive('C'));
+    EXPECT_EQ(wine.drive('C')->letter, 'c');
+    ASSERT_TRUE(wine.drive('e'));
+    EXPECT_FALSE(wine.drive('e')->ready);
+    EXPECT_FALSE(wine.drive('x'));
+    EXPECT_FALSE(wine.drive('1'));
+}
+
+TEST_F(WinePrefixTest, ToHostMatchesComponentsOnDiskIgnoringAsciiCase) {
+    make_folders({"dl/Hyo", "競馬/表", "ソ", "Data", "DATA", "Program Files/HTERM"});
+    struct Case {
+        const char* windows;
+        const char* below_drive_c;
+    };
+    const Case cases[] = {
+        {R"(C:\DL\HYO)", "dl/Hyo"},
+        {R"(c:/dl/hyo)", "dl/Hyo"},
+        {R"(C:\\DL\\\\HYO)", "dl/Hyo"},
+        {R"(C:\DL\HYO\)", "dl/Hyo"},
+        {R"(C:)", ""},
+        {R"(C:\)", ""},
+        {R"(C:\DL\NEW\SUB)", "dl/NEW/SUB"},
+        {R"(C:\NEW\dl)", "NEW/dl"},
+        {R"(C:\競馬\表)", "競馬/表"},
+        {R"(c:\ソ)", "ソ"},
+        {R"(C:\Program Files\hterm)", "Program Files/HTERM"},
+        {R"(C:\Data)", "Data"},
+        {R"(C:\DATA)", "DATA"},
+        {R"(C:\data)", "DATA"},
+        {R"(C:\.\DL\.\HYO)", "dl/Hyo"},
+        {R"(C:\DL\HYO\..\..\..\DL)", "dl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windows);
+        const std::string below = c.below_drive_c;
+        EXPECT_EQ(wine.to_host(c.windows), below.empty() ? prefix.drive_c() : prefix.drive_c() / below);
+    }
+}
+
+TEST_F(WinePrefixTest, ToHostRefusesMissingLettersAndOtherPaths) {
+    prefix.add_drive('e', "../no-disk");
+    EXPECT_EQ(wine.to_host(R"(E:\DL)"), prefix.path() / "no-disk" / "DL");
+    for (const char* text :
+         {R"(X:\DL)", R"(\HIDETERM.EXE)", "HIDETERM.EXE", "", R"(\\server\share)", R"(1:\)"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(wine.to_host(text), std::nullopt);
+    }
+}
+
+TEST_F(WinePrefixTest, ToWindowsGivesBackTheDiskSpelling) {
+    make_folders({"dl/Hyo", "競馬/表"});
+    for (const char* windows : {R"(C:\dl\Hyo)", R"(C:\競馬\表)", R"(C:\)", R"(C:\dl\Hyo\NEW)"}) {
+        SCOPED_TRACE(windows);
+        const std::optional<fs::path> host = wine.to_host(windows);
+        ASSERT_TRUE(host);
+        EXPECT_EQ(wine.to_windows(*host), windows);
+    }
+    EXPECT_EQ(wine.to_windows(*wine.to_host(R"(c:/DL//hyo)")), R"(C:\dl\Hyo)");
+}
+
+TEST_F(WinePrefixTest, ToWindowsTakesTheDrivesWhoseRootIsDeepest) {
+    make_folders({"dl/Hyo"});
+    fs::create_directories(prefix.path() / "outside");
+    fs::create_directories(prefix.path() / "elsewhere" / "x");
+    prefix.add_drive('z', "/");
+    prefix.add_drive('d', "../drive_c/dl");
+    // As Wine links a user's folders out of drive_c.
+    fs::create_symlink(prefix.path() / "elsewhere", prefix.drive_c() / "Desktop");
+
+    EXPECT_EQ(wine.to_windows(prefix.drive_c()), R"(C:\)");
+    EXPECT_EQ(wine.to_windows(prefix.drive_c() / "dl"), R"(D:\)");
+    EXPECT_EQ(wine.to_windows(prefix.drive_c() / "dl" / "Hyo"), R"(D:\Hyo)");
+    EXPECT_EQ(wine.to_windows(prefix.drive_c() / "Desktop" / "x"), R"(C:\Desktop\x)");
+    EXPECT_EQ(wine.to_windows(prefix.path() / "dosdevices" / "c:" / "nowhere"), R"(C:\nowhere)");
+    EXPECT_EQ(wine.to_windows(prefix.drive_c() / "nowhere" / ".." / "Desktop"), R"(C:\Desktop)");
+    EXPECT_EQ(wine.to_windows(prefix.path() / "outside"), on_drive_z(prefix.path() / "outside"));
+    EXPECT_EQ(wine.to_windows("/"), R"(Z:\)");
+}
+
+TEST_F(WinePrefixTest, ToWindowsFindsNothingOutsideTheDrives) {
+    fs::create_directories(prefix.path() / "outside");
+    EXPECT_EQ(wine.to_windows(prefix.path() / "outside"), std::nullopt);
+    EXPECT_EQ(wine.to_windows("/"), std::nullopt);
+}
+
+TEST_F(WinePrefixTest, WindowsDirectoryIsFoundIgnoringCase) {
+    EXPECT_EQ(wine.windows_directory(), prefix.windows_directory());
+    fs::rename(prefix.windows_directory(), prefix.drive_c() / "WINDOWS");
+    EXPECT_EQ(wine.windows_directory(), prefix.drive_c() / "WINDOWS");
+    fs::remove(prefix.drive_c() / "WINDOWS");
+    EXPECT_EQ(wine.windows_directory(), prefix.windows_directory());
+}
+
+TEST(WinePrefixEnvironmentTest, PrefixComesFromWineprefixOrHome) {
+    test_support::ScopedEnvironment home("HOME", "/home/keiba");
+    {
+        test_support::ScopedEnvironment set("WINEPREFIX", "/opt/prefix");
+        EXPECT_EQ(WinePrefix::from_environment(), fs::path("/opt/prefix"));
+    }
+    {
+        test_support::ScopedEnvironment empty("WINEPREFIX", "");
+        EXPECT_EQ(WinePrefix::from_environment(), fs::path("/home/keiba/.wine"));
+    }
+    test_support::ScopedEnvironment unset("WINEPREFIX", std::nullopt);
+    EXPECT_EQ(WinePrefix::from_environment(), fs::path("/home/keiba/.wine"));
+}
+
+TEST_F(WinePrefixTest, CurrentFolderIsKeptPerDrive) {
+    fs::create_directories(prefix.path() / "data" / "sub" / "deep");
+    prefix.add_drive('d', "../data");
+    EXPECT_EQ(wine.current_folder('c'), R"(C:\)");
+    EXPECT_EQ(wine.current_folder('D'), R"(D:\)");
+    EXPECT_EQ(wine.current_drive(), 'c');
+
+    wine.set_current_folder(R"(d:\sub\\Deep\)");
+    EXPECT_EQ(wine.current_folder('d'), R"(D:\sub\Deep)");
+    EXPECT_EQ(wine.current_drive(), 'd');
+    EXPECT_EQ(wine.current_folder('c'), R"(C:\)");
+}
+
+TEST_F(WinePrefixTest, SetCurrentFolderRefusesWhatCannotBeOpened) {
+    fs::create_directories(prefix.drive_c() / "DL");
+    prefix.add_drive('e', "../no-disk");
+    wine.set_current_folder(R"(C:\DL)");
+
+    EXPECT_EQ(error_of(wine, R"(C:\NOWHERE)"), ErrorNumber::PathNotFound);
+    EXPECT_EQ(error_of(wine, "DL"), ErrorNumber::PathNotFound);
+    EXPECT_EQ(error_of(wine, R"(E:\)"), ErrorNumber::DeviceUnavailable);
+    EXPECT_EQ(error_of(wine, R"(X:\)"), ErrorNumber::DeviceUnavailable);
+    EXPECT_EQ(wine.current_folder('c'), R"(C:\DL)");
+    EXPECT_EQ(wine.current_folder('e'), R"(E:\)");
+    EXPECT_EQ(wine.current_drive(), 'c');
+}
+
+TEST(NormalisedWindowsPathTest, GivesThePlainForm) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> normal;
+    };
+    const Case cases[] = {
+        {R"(c:/dl//Hyo/)", R"(C:\dl\Hyo)"}, {"C:", R"(C:\)"},
+        {R"(C:\a\..\..\b)", R"(C:\b)"},     {R"(C:\HTERM\\HIDETERM.EXE)", R"(C:\HTERM\HIDETERM.EXE)"},
+        {R"(\HIDETERM.EXE)", std::nullopt}, {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::normalised_windows_path(c.text), c.normal);
+    }
+}
+
+} // namespace

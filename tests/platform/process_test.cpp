@@ -1,0 +1,301 @@
+#include "platform/error.h"
+#include "platform/process.h"
+#include "platform/windows_paths.h"
+#include "support/scoped_environment.h"
+#include "support/temp_prefix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::ErrorNumber;
+using platform::WinePrefix;
+using test_support::ScopedEnvironment;
+using test_support::TempPrefix;
+
+// The started programs run on their own; these waits only bound how long a broken start can hang.
+constexpr auto patience = 10s;
+
+bool wait_for_file(const fs::path& path) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!fs::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// True once this process has no child left, running or zombie. WNOWAIT only looks, so the check
+// never reaps anything itself: an exited child nobody reaps keeps it false until the bound.
+bool no_child_left() {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (true) {
+        siginfo_t info{};
+        if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+std::vector<std::string> lines_of(const fs::path& path) {
+    std::istringstream text(test_support::read_file(path));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A stand-in program: writes its arguments one a line to `record`, the environment it was
+// started with (as the system handed it over, before a shell tidies it) to `record`.env, then
+// makes `record`.done to say it has finished.
+std::string recording_script(const fs::path& record) {
+    const std::string file = record.string();
+    return "#!/bin/sh\n"
+           "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > '" +
+           file + "'\n/bin/cat /proc/$$/environ > '" + file + ".env'\n: > '" + file + ".done'\n";
+}
+
+// The entries of a NUL-separated environment that start with one of `names`, sorted.
+std::vector<std::string> entries_named(const std::string& environment,
+                                       const std::vector<std::string>& names) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start < environment.size()) {
+        std::size_t end = environment.find('\0', start);
+        if (end == std::string::npos)
+            end = environment.size();
+        const std::string entry = environment.substr(start, end - start);
+        for (const std::string& name : names) {
+            if (entry.rfind(name + "=", 0) == 0)
+                entries.push_back(entry);
+        }
+        start = end + 1;
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+constexpr fs::perms executable = fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
+                                 fs::perms::group_exec | fs::perms::others_exec;
+constexpr fs::perms not_executable =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+
+void write_program(const fs::path& path, std::string_view bytes, fs::perms mode) {
+    fs::create_directories(path.parent_path());
+    test_support::write_file(path, bytes);
+    fs::permissions(path, mode);
+}
+
+// A prefix, a folder put on PATH alone, and an environment in which the started program's
+// WINEPREFIX and a marker variable show what it was given.
+class Sandbox {
+public:
+    Sandbox() { fs::create_directories(m_bin); }
+
+    void add_program(const fs::path& below_drive_c, std::string_view bytes, fs::perms mode) const {
+        write_program(prefix.drive_c() / below_drive_c, bytes, mode);
+    }
+    void add_stand_in(const fs::path& below_drive_c) const {
+        add_program(below_drive_c, recording_script(m_record), executable);
+    }
+    // A stand-in wine on PATH, behind a plain file and a folder of that name that are no programs.
+    void add_wine() const {
+        write_program(prefix.path() / "decoy-file" / "wine", recording_script(m_record), not_executable);
+        fs::create_directories(prefix.path() / "decoy-folder" / "wine");
+        write_program(m_bin / "wine", recording_script(m_record), executable);
+        const std::string path = (prefix.path() / "decoy-file").string() + ":" +
+                                 (prefix.path() / "decoy-folder").string() + ":" + m_bin.string();
+        ::setenv("PATH", path.c_str(), 1);
+    }
+
+    void start(const std::string& command_line) const { platform::start_command_line(wine, command_line); }
+
+    // What the stand-in recorded, once it has finished.
+    std::vector<std::string> recorded() const {
+        if (!wait_for_file(m_record.string() + ".done"))
+            return {"(the stand-in did not run)"};
+        std::vector<std::string> lines = lines_of(m_record);
+        for (std::string& entry : entries_named(test_support::read_file(m_record.string() + ".env"),
+                                                {"RACEFEED_MARK", "WINEPREFIX"}))
+            lines.push_back(std::move(entry));
+        return lines;
+    }
+    bool anything_recorded() const { return fs::exists(m_record); }
+
+    std::vector<std::string> expected(std::vector<std::string> arguments) const {
+        arguments.push_back("RACEFEED_MARK=user");
+        arguments.push_back("WINEPREFIX=" + prefix.path().string());
+        return arguments;
+    }
+
+    TempPrefix prefix;
+    WinePrefix wine{prefix.path()};
+
+private:
+    fs::path m_record = prefix.path() / "record.txt";
+    fs::path m_bin = prefix.path() / "bin";
+    ScopedEnvironment m_mark{"RACEFEED_MARK", "user"};
+    ScopedEnvironment m_wineprefix{"WINEPREFIX", "/some/other/prefix"};
+    ScopedEnvironment m_path{"PATH", m_bin.string()};
+};
+
+std::optional<platform::Error> error_of(const Sandbox& sandbox, const std::string& command_line) {
+    try {
+        sandbox.start(command_line);
+    } catch (const platform::Error& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+TEST(StartCommandLineTest, StartsTheProgramWithTheArgumentRacefeed) {
+    struct Case {
+        const char* name;
+        const char* on_disk;
+        const char* command_line;
+    };
+    const Case cases[] = {
+        {"as built", "HTERM/HIDETERM.EXE", R"(C:\HTERM\HIDETERM.EXE "RACEFEED")"},
+        {"folder ending in a backslash", "HTERM/HIDETERM.EXE", R"(C:\HTERM\\HIDETERM.EXE "RACEFEED")"},
+        {"other case on disk", "hterm/hideterm.exe", R"(C:\HTERM\HIDETERM.EXE "RACEFEED")"},
+        {"blanks, unquoted", "Program Files/HTERM/HIDETERM.EXE",
+         R"(C:\Program Files\HTERM\HIDETERM.EXE "RACEFEED")"},
+        {"Japanese folder", "秀Term/表/HIDETERM.EXE", R"(C:\秀Term\表\HIDETERM.EXE "RACEFEED")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        sandbox.add_stand_in(c.on_disk);
+        sandbox.start(c.command_line);
+        EXPECT_EQ(sandbox.recorded(), sandbox.expected({"RACEFEED"}));
+        EXPECT_TRUE(no_child_left());
+    }
+}
+
+TEST(StartCommandLineTest, RunsWhatTheHostCannotExecuteThroughWine) {
+    struct Case {
+        const char* name;
+        const char* bytes;
+        fs::perms mode;
+        const char* command_line;
+        const char* windows_program;
+    };
+    // The executable case avoids an "MZ" header: a host with Wine registered for it would run
+    // the real Wine instead of the stand-in.
+    const Case cases[] = {
+        {"no execute permission", "MZ\x90", not_executable, R"(C:\HTERM\\HIDETERM.EXE "RACEFEED")",
+         R"(C:\HTERM\HIDETERM.EXE)"},
+        {"no host format", "not a host program", executable, R"(c:\hterm\HIDETERM.EXE "RACEFEED")",
+         R"(C:\hterm\HIDETERM.EXE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        sandbox.add_wine();
+        sandbox.add_program("HTERM/HIDETERM.EXE", c.bytes, c.mode);
+        sandbox.start(c.command_line);
+        EXPECT_EQ(sandbox.recorded(), sandbox.expected({c.windows_program, "RACEFEED"}));
+        EXPECT_TRUE(no_child_left());
+    }
+}
+
+TEST(StartCommandLineTest, MissingProgramIsFileNotFound) {
+    Sandbox sandbox;
+    fs::create_directories(sandbox.prefix.drive_c() / "HTERM");
+    for (const char* command_line : {R"(\HIDETERM.EXE "RACEFEED")", R"(C:\NOWHERE\HIDETERM.EXE "RACEFEED")",
+                                     R"(X:\HTERM\HIDETERM.EXE "RACEFEED")", R"(C:\HTERM "RACEFEED")", ""}) {
+        SCOPED_TRACE(command_line);
+        const std::optional<platform::Error> error = error_of(sandbox, command_line);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->number(), ErrorNumber::FileNotFound);
+    }
+    EXPECT_TRUE(no_child_left());
+}
+
+TEST(StartCommandLineTest, NoWineOnPathSaysSo) {
+    Sandbox sandbox;
+    sandbox.add_program("HTERM/HIDETERM.EXE", "MZ\x90", not_executable);
+    const std::optional<platform::Error> error = error_of(sandbox, R"(C:\HTERM\HIDETERM.EXE "RACEFEED")");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number(), ErrorNumber::ProcessStartFailed);
+    EXPECT_STREQ(error->what(), "HIDETERM.EXE を起動できませんでした。Windows のプログラムを動かす wine "
+                                "が見つかりません（PATH に wine がありません）。");
+    EXPECT_TRUE(no_child_left());
+}
+
+TEST(StartCommandLineTest, AProgramTheHostRefusesNamesTheCause) {
+    Sandbox sandbox;
+    sandbox.add_wine();
+    sandbox.add_program("HTERM/HIDETERM.EXE", "#!/nonexistent/interpreter\n", executable);
+    const std::optional<platform::Error> error = error_of(sandbox, R"(C:\HTERM\HIDETERM.EXE "RACEFEED")");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number(), ErrorNumber::ProcessStartFailed);
+    EXPECT_STREQ(
+        error->what(),
+        "HIDETERM.EXE を起動できませんでした。実行に必要なファイルが見つかりません（エラー番号 2）。");
+    EXPECT_TRUE(no_child_left());
+    EXPECT_FALSE(sandbox.anything_recorded());
+}
+
+TEST(SplitCommandLineTest, SplitsTheWindowsWay) {
+    TempPrefix prefix;
+    const WinePrefix wine(prefix.path());
+    for (const char* file :
+         {"HTERM/HIDETERM.EXE", "Program Files/HTERM/HIDETERM.EXE", "My", "My Tools/X.EXE"})
+        write_program(prefix.drive_c() / file, "", not_executable);
+    // A folder called like the first word is no program.
+    fs::create_directories(prefix.drive_c() / "Program");
+
+    struct Case {
+        const char* command_line;
+        const char* program;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {R"(C:\HTERM\HIDETERM.EXE "RACEFEED")", R"(C:\HTERM\HIDETERM.EXE)", {"RACEFEED"}},
+        {R"(  c:\hterm\hideterm.exe)", R"(c:\hterm\hideterm.exe)", {}},
+        {R"("C:\Program Files\HTERM\HIDETERM.EXE" "RACEFEED")",
+         R"(C:\Program Files\HTERM\HIDETERM.EXE)",
+         {"RACEFEED"}},
+        {R"(C:\Program Files\HTERM\HIDETERM.EXE RACEFEED x)",
+         R"(C:\Program Files\HTERM\HIDETERM.EXE)",
+         {"RACEFEED", "x"}},
+        // The first start that names a file wins, as on Windows.
+        {R"(C:\My Tools\X.EXE a)", R"(C:\My)", {R"(Tools\X.EXE)", "a"}},
+        {R"(C:\Missing Folder\X.EXE "a b")", R"(C:\Missing)", {R"(Folder\X.EXE)", "a b"}},
+        {R"(C:\HTERM\HIDETERM.EXE a\"b)", R"(C:\HTERM\HIDETERM.EXE)", {R"(a"b)"}},
+        {R"(C:\HTERM\HIDETERM.EXE a\\"b c")", R"(C:\HTERM\HIDETERM.EXE)", {R"(a\b c)"}},
+        {R"(C:\HTERM\HIDETERM.EXE a\\\"b)", R"(C:\HTERM\HIDETERM.EXE)", {R"(a\"b)"}},
+        {R"(C:\HTERM\HIDETERM.EXE a\\b\ c)", R"(C:\HTERM\HIDETERM.EXE)", {R"(a\\b\)", "c"}},
+        {R"(C:\HTERM\HIDETERM.EXE "a""b" c)", R"(C:\HTERM\HIDETERM.EXE)", {R"(a"b)", "c"}},
+        {R"(C:\HTERM\HIDETERM.EXE "" x)", R"(C:\HTERM\HIDETERM.EXE)", {"", "x"}},
+        {"C:\\HTERM\\HIDETERM.EXE \t x\ty  ", R"(C:\HTERM\HIDETERM.EXE)", {"x", "y"}},
+        {R"(C:\HTERM\HIDETERM.EXE "a b)", R"(C:\HTERM\HIDETERM.EXE)", {"a b"}},
+        {R"("C:\HTERM\HIDETERM.EXE"x)", R"(C:\HTERM\HIDETERM.EXE)", {"x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command_line);
+        const platform::ParsedCommandLine parsed = platform::split_command_line(wine, c.command_line);
+        EXPECT_EQ(parsed.program, c.program);
+        EXPECT_EQ(parsed.arguments, c.arguments);
+    }
+}
+
+} // namespace
