@@ -4,6 +4,8 @@
 #include "platform/error.h"
 #include "profile/frm_center.h"
 #include "profile/tables.h"
+#include "reservation/frm_yoyaku.h"
+#include "reservation/frm_yoyaku2.h"
 
 namespace app {
 
@@ -95,9 +97,17 @@ void FRM_MAIN::on_load() {
     set_pointer(MousePointer::Default);
 }
 
-void FRM_MAIN::CMD_YOYAKU_Click(int) {}
+void FRM_MAIN::CMD_YOYAKU_Click(int index) {
+    set_pointer(MousePointer::Hourglass);
+    reservation::open_course_editor(toolkit(), m_profile, m_state, index);
+    m_list.YOYAKU_LIST_REFRESH();
+    set_pointer(MousePointer::Default);
+}
 
-void FRM_MAIN::CMD_YOYAKU2_Click() {}
+void FRM_MAIN::CMD_YOYAKU2_Click() {
+    reservation::open_personnel_dialog(toolkit(), m_profile);
+    m_list.YOYAKU_LIST_REFRESH();
+}
 
 void FRM_MAIN::List1_GotFocus() {
     // The list is for reading only: it never keeps the focus or a selection.
