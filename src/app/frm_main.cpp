@@ -1,6 +1,8 @@
 #include "app/frm_main.h"
 
 #include "app/startup.h"
+#include "folders/frm_download.h"
+#include "launch/connect.h"
 #include "platform/error.h"
 #include "profile/frm_center.h"
 #include "profile/tables.h"
@@ -126,7 +128,11 @@ void FRM_MAIN::Check2_Click() {
     CMD_YOYAKU2.set_enabled(!connect_only);
 }
 
-void FRM_MAIN::Command1_Click() {}
+void FRM_MAIN::Command1_Click() {
+    launch::connect_to_service(toolkit(), m_profile, m_prefix, List1.list_count(),
+                               Check2.value() == 1 ? launch::ConnectMode::ConnectOnly
+                                                   : launch::ConnectMode::Download);
+}
 
 void FRM_MAIN::SETTEI_Click() {
     FILE_NAME.set_checked(m_profile.INI_READ(keys::FILE_NAME, keys::AUTO) == "YES");
@@ -138,7 +144,10 @@ void FRM_MAIN::toggle_switch(const MenuItem& item, std::string_view section) {
     m_profile.INI_WRITE(section, keys::AUTO, item.checked() ? "NO" : "YES");
 }
 
-void FRM_MAIN::folder_menu_Click(int) {}
+void FRM_MAIN::folder_menu_Click(int index) {
+    folders::choose_download_folder(toolkit(), m_profile, m_state, m_prefix,
+                                    profile::data_kinds[static_cast<std::size_t>(index)]);
+}
 
 void FRM_MAIN::end_now() {
     platform::end_program();
