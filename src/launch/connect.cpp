@@ -1,0 +1,30 @@
+#include "launch/connect.h"
+
+#include "platform/error.h"
+#include "platform/process.h"
+
+namespace launch {
+
+std::string terminal_command_line(std::string_view dir) {
+    return std::string(dir) + "\\HIDETERM.EXE " + "\"RACEFEED\"";
+}
+
+void connect_to_service(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
+                        const platform::WinePrefix& prefix, int reservation_lines, ConnectMode mode) {
+    if (reservation_lines == 0 && mode != ConnectMode::ConnectOnly) {
+        profile::show_message(toolkit, "何もダウンロード予約されていません");
+        return;
+    }
+    const std::string dir = profile.lookup(profile::HIDETERM_INI, "HideTerm", "ExeDir");
+    try {
+        platform::start_command_line(prefix, terminal_command_line(dir));
+    } catch (const platform::Error& error) {
+        // A missing program keeps the message the terminal's users know. Any other failure
+        // says what went wrong rather than passing for a start.
+        profile::show_message(toolkit, error.number() == platform::ErrorNumber::FileNotFound
+                                           ? std::string("秀Termが存在しません")
+                                           : std::string(error.what()));
+    }
+}
+
+} // namespace launch
