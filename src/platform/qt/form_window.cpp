@@ -1,0 +1,181 @@
+#include "platform/qt/form_window.h"
+
+#include "platform/qt/look.h"
+#include "platform/qt/menu_bar.h"
+#include "platform/qt/qt_toolkit.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace platform::qt {
+
+namespace {
+
+Qt::WindowFlags window_flags(ui::TitleButtons buttons) {
+    const Qt::WindowFlags titled = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    switch (buttons) {
+    case ui::TitleButtons::None:
+        return Qt::Dialog | titled;
+    case ui::TitleButtons::MinimiseOnly:
+        return Qt::Window | titled | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+               Qt::WindowCloseButtonHint;
+    case ui::TitleButtons::All:
+        return Qt::Window | titled | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+               Qt::WindowCloseButtonHint;
+    }
+    return Qt::Window | titled;
+}
+
+} // namespace
+
+FormWindow::FormWindow(QtToolkit& toolkit, ui::Form& form)
+    : QWidget(nullptr, window_flags(form.design().buttons)), m_toolkit(toolkit), m_form(&form) {
+    const auto& design = form.design();
+    setObjectName(to_qstring(form.name()));
+    setWindowTitle(to_qstring(form.caption()));
+    setAccessibleName(to_qstring(form.caption()));
+    if (design.shows_icon)
+        setWindowIcon(toolkit.program_icon());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The window is exactly the client area and the menu bar: it cannot be resized.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (!form.menus().empty()) {
+        m_menu_bar = new QMenuBar(this);
+        layout->setMenuBar(m_menu_bar);
+        m_menus = std::make_unique<MenuBarView>(*this, *m_menu_bar);
+    }
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client_area"));
+    m_client->setFixedSize(to_pixels(design.client));
+    m_client->setFont(to_qfont(design.font));
+    if (design.back_colour) {
+        QPalette palette = m_client->palette();
+        palette.setColor(QPalette::Window, to_qcolor(*design.back_colour));
+        m_client->setPalette(palette);
+        m_client->setAutoFillBackground(true);
+    }
+    layout->addWidget(m_client);
+
+    for (ui::Control* control : form.controls())
+        make_view(*control);
+    set_tab_order();
+    apply_pointer();
+    setEnabled(form.enabled());
+}
+
+FormWindow::~FormWindow() {
+    detach();
+    // The widgets go first, while the views they call back into still exist.
+    delete m_client;
+    delete m_menu_bar;
+}
+
+void FormWindow::detach() {
+    m_form = nullptr;
+}
+
+void FormWindow::deliver(const std::function<void()>& action) {
+    if (m_form)
+        m_toolkit.deliver(action);
+}
+
+ControlView& FormWindow::make_view(ui::Control& control) {
+    if (auto found = m_views.find(&control); found != m_views.end())
+        return *found->second;
+    QWidget* parent = control.container() ? make_view(*control.container()).child_parent() : m_client;
+    auto view = view_factory(control.kind())(*this, control, parent);
+    view->update_all();
+    view->widget()->installEventFilter(this);
+    m_focus_sources[view->widget()] = &control;
+    return *m_views.emplace(&control, std::move(view)).first->second;
+}
+
+ControlView* FormWindow::view(const ui::Control& control) const {
+    auto found = m_views.find(&control);
+    return found == m_views.end() ? nullptr : found->second.get();
+}
+
+void FormWindow::set_tab_order() {
+    QWidget* previous = nullptr;
+    for (ui::Control* control : m_form->controls()) {
+        if (!control->can_take_focus())
+            continue;
+        QWidget* widget = view(*control)->widget();
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+void FormWindow::apply_pointer() {
+    if (const auto shape = cursor_shape(m_form->pointer()))
+        setCursor(*shape);
+    else
+        unsetCursor();
+}
+
+void FormWindow::control_changed(ui::Control& control, ui::Property property) {
+    if (ControlView* shown = view(control))
+        shown->update(property);
+}
+
+void FormWindow::menu_changed(ui::MenuItem& item, ui::Property property) {
+    if (m_menus)
+        m_menus->update(item, property);
+}
+
+void FormWindow::form_changed(ui::Property property) {
+    if (!m_form)
+        return;
+    switch (property) {
+    case ui::Property::Caption:
+        setWindowTitle(to_qstring(m_form->caption()));
+        setAccessibleName(to_qstring(m_form->caption()));
+        break;
+    case ui::Property::Place:
+        move(to_pixels(m_form->left()), to_pixels(m_form->top()));
+        break;
+    case ui::Property::Pointer:
+        apply_pointer();
+        break;
+    case ui::Property::Enabled:
+        setEnabled(m_form->enabled());
+        break;
+    default:
+        break;
+    }
+}
+
+void FormWindow::follow_focus() {
+    if (!m_form || !m_form->focused())
+        return;
+    if (ControlView* focused = view(*m_form->focused()))
+        focused->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    if (!m_form) {
+        event->accept();
+        return;
+    }
+    // A form closes only by its own close(); the close box asks the form, which decides.
+    event->ignore();
+    deliver([this] { m_form->click_close_box(); });
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        auto found = m_focus_sources.find(watched);
+        if (found != m_focus_sources.end()) {
+            ui::Control* control = found->second;
+            deliver([this, control] { m_form->focus_arrived(*control); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace platform::qt

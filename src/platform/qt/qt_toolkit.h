@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/ui/form.h"
+#include "platform/ui/toolkit.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QApplication;
+class QEventLoop;
+class QIcon;
+
+namespace platform::qt {
+
+class FormWindow;
+
+// The real windows, with Qt 6 Widgets. It owns the application object, makes a native window
+// for a form when the form is shown and drops it when the form closes, mirrors the controls'
+// changes into the widgets and delivers user actions back to the controls. Every delivery
+// goes through deliver(): a ProgramEnd thrown by a handler closes every window and ends every
+// event loop, nested modal ones included, and run_main() then returns 0.
+class QtToolkit final : public ui::Toolkit {
+public:
+    QtToolkit(int argc, char** argv);
+    ~QtToolkit() override;
+    QtToolkit(const QtToolkit&) = delete;
+    QtToolkit& operator=(const QtToolkit&) = delete;
+
+    // Loads the main form, shows it and serves events until the program ends. A ProgramEnd
+    // from the form's Load (a start-up that ends after its message) ends it before any window.
+    int run_main(ui::Form& main_form);
+
+    // Runs one user action; a ProgramEnd from it ends the program.
+    void deliver(const std::function<void()>& action) noexcept;
+    // The program is ending: no further action is delivered.
+    bool ending() const { return m_ending; }
+
+    // The native window of a form that is shown, or nullptr.
+    FormWindow* window(const ui::Form& form) const;
+    const QIcon& program_icon() const { return *m_icon; }
+
+    void show(ui::Form& form) override;
+    void show_modal(ui::Form& form) override;
+    void form_closed(ui::Form& form) override;
+    void message_box(std::string_view text, std::string_view title) override;
+    ui::Size screen_size() const override;
+    ui::Size frame_extent(const ui::Form& form) const override;
+    void set_screen_pointer(ui::MousePointer pointer) override;
+    ui::MousePointer screen_pointer() const override { return m_screen_pointer; }
+    void control_changed(ui::Control& control, ui::Property property) override;
+    void menu_changed(ui::MenuItem& item, ui::Property property) override;
+    void form_changed(ui::Form& form, ui::Property property) override;
+
+private:
+    struct OpenWindow {
+        const ui::Form* form;
+        FormWindow* window;
+    };
+
+    FormWindow& open_window(ui::Form& form);
+    void retire(FormWindow& window);
+    void end_now();
+    int menu_bar_height() const;
+
+    int m_argc;
+    std::unique_ptr<QApplication> m_application;
+    std::unique_ptr<QIcon> m_icon;
+    std::vector<OpenWindow> m_windows; // in the order they opened
+    std::vector<QEventLoop*> m_modal_loops;
+    bool m_ending = false;
+    ui::MousePointer m_screen_pointer = ui::MousePointer::Default;
+    bool m_screen_cursor_set = false;
+    // The border and caption the window manager adds, learnt from the first window shown.
+    mutable ui::Size m_decoration_pixels;
+    mutable bool m_decoration_known = false;
+    mutable int m_menu_bar_height = -1;
+};
+
+} // namespace platform::qt
