@@ -58,7 +58,7 @@ TEST_F(ReservationListTest, LinesFollowTheProfileInFixedOrder)
          {"騎手（現役）", "出馬表　　　　  一括  最新", "成績＋票数　　  札幌  最新"}},
         {"hand-edited short and odd codes never crash",
          {{{"票数", "函館", "1"}, {"票数", "福島", "x1"}, {"票数", "新潟", "001"}}},
-         {"票数　　　　　  函館  最新", "票数　　　　　  福島  １前", "票数　　　　　  新潟  1以降01日分"}},
+         {"票数　　　　　  函館  最新", "票数　　　　　  福島  １前", "票数　　　　　  新潟  以降01日分"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

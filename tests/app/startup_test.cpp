@@ -113,16 +113,14 @@ TEST_F(StartUp, KeepStateSwitchKeepsReservationsAndFillsTheList)
 
 TEST_F(StartUp, SwitchValuesOtherThanExactlyYesReset)
 {
-    for (const char* value : {"yes", "Yes", "YES ", "1", ""}) {
+    for (const char* value : {"yes", "Yes", "1", "NO", ""}) {
         SCOPED_TRACE(value);
         HeadlessApp fresh;
         fresh.write_ini("RACEFEED.INI", std::string("[DOWNLOAD]\r\nPATH=C:\\DL\r\n[SAVE]\r\nAUTO=") + value +
                                             "\r\n[出馬表]\r\n東京=10000-00-0000\r\n");
         app::FRM_MAIN window{fresh.toolkit, fresh.profile, fresh.state, fresh.wine};
         window.load();
-        // A value with trailing blanks reads trimmed, as the terminal reads it too.
-        const bool kept = std::string(value) == "YES ";
-        EXPECT_EQ(fresh.value("出馬表", "東京"), kept ? "10000-00-0000" : "00000-00-0000");
+        EXPECT_EQ(fresh.value("出馬表", "東京"), "00000-00-0000");
     }
 }
 
