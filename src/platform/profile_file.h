@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/encoding.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,8 +23,9 @@ public:
     std::string get(std::string_view file, std::string_view section, std::string_view key) const;
 
     // false when the write could not be made (missing folder, read-only file or folder, full
-    // disk, a value with a line break); the old file is then untouched and no temporary file
-    // is left. Writing the value already stored leaves the file untouched.
+    // disk, a file that cannot be read, a UTF-16 file, a line break or a name that would not
+    // read back); the old file is then untouched and no temporary file is left. A write that
+    // would not change the file's bytes leaves the file untouched (and returns true).
     bool write(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
 
     // The host path the bare `file` name resolves to (an existing file that differs only in
@@ -31,6 +34,8 @@ public:
 
 private:
     std::filesystem::path m_windows_directory;
+    // Kept open across calls; converting does not change what the store holds.
+    mutable Cp932Converter m_converter;
 };
 
 } // namespace platform

@@ -12,12 +12,15 @@ namespace platform {
 
 // The value of `key` in the first section named `section`, as the Windows narrow profile
 // reader returns it into an 80-byte buffer: trimmed, one outer pair of quotes removed,
-// cut to 79 bytes without splitting a double-byte character. "" when absent.
+// cut to 79 bytes without splitting a double-byte character. "" when absent, and for a file
+// that starts with the UTF-16LE mark.
 std::string profile_read(std::string_view file_bytes, std::string_view section, std::string_view key);
 
 // The file's bytes after writing `key=value` into `section`: only the key's line changes (or
-// one line is inserted, or a section appended); every other byte stays. std::nullopt when the
-// value holds CR or LF, or the names are empty after trimming: such a write is refused.
+// one line is inserted, or a section appended); every other byte stays. Names are trimmed of
+// blanks, as when reading. std::nullopt when the write is refused: a line break anywhere, a name
+// empty after trimming, a key holding '=' or starting with '[' or ';', a section holding ']'
+// (none of them would read back), or a UTF-16 file, which this reader cannot parse.
 std::optional<std::string> profile_write(std::string_view file_bytes, std::string_view section,
                                          std::string_view key, std::string_view value);
 

@@ -1,0 +1,141 @@
+#include "crash_profile.h"
+#include "platform/profile_file.h"
+#include "support/temp_prefix.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The writer child runs with its output on a pipe; `ready` blocks until it has printed its byte.
+class WriterProcess {
+public:
+    explicit WriterProcess(const fs::path& windows_directory) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const std::string program = PROFILE_WRITER_CHILD;
+        const std::string folder = windows_directory.string();
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        m_output = fds[0];
+    }
+    ~WriterProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_output >= 0)
+            ::close(m_output);
+    }
+    WriterProcess(const WriterProcess&) = delete;
+    WriterProcess& operator=(const WriterProcess&) = delete;
+
+    bool ready() const {
+        char byte = 0;
+        return m_pid > 0 && ::read(m_output, &byte, 1) == 1 && byte == 'r';
+    }
+
+    // The wait status after SIGKILL.
+    int kill() {
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_output = -1;
+};
+
+// Whether the keys hold one round's values up to some entry and the round before after it, as
+// writes in entry order leave them; the lowest round.
+std::optional<int> completed_round(const crash_profile::Rounds& rounds) {
+    const int newest = rounds.front();
+    bool behind = false;
+    for (int round : rounds) {
+        if (round == newest - 1)
+            behind = true;
+        else if (round != newest || behind)
+            return std::nullopt;
+    }
+    return behind ? newest - 1 : newest;
+}
+
+TEST(ProfileCrash, KilledWriterLeavesEveryKeyOldOrNew) {
+    test_support::TempPrefix prefix;
+    prefix.write_windows_file(crash_profile::file_name, crash_profile::file_bytes({0, 0, 0, 0}));
+    const platform::ProfileStore store(prefix.windows_directory());
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    // A round of writes takes a few milliseconds; the kills land anywhere in the first rounds.
+    std::uniform_int_distribution<int> delay_us(0, 4000);
+
+    constexpr int kills = 250;
+    int previous = 0;
+    crash_profile::Rounds previous_rounds{};
+    int kills_after_a_write = 0;
+    int leftover_temporaries = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        WriterProcess writer(prefix.windows_directory());
+        ASSERT_TRUE(writer.ready());
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+        const int status = writer.kill();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended on its own";
+
+        crash_profile::Rounds rounds{};
+        for (std::size_t i = 0; i < rounds.size(); ++i) {
+            const auto& entry = crash_profile::entries[i];
+            const auto round =
+                crash_profile::round_of(store.get(crash_profile::file_name, entry.section, entry.key));
+            ASSERT_TRUE(round.has_value()) << entry.key;
+            rounds[i] = *round;
+        }
+        const auto completed = completed_round(rounds);
+        ASSERT_TRUE(completed.has_value()) << "keys hold values of rounds that were never written together";
+        ASSERT_GE(*completed, previous) << "a finished write was lost";
+        previous = *completed;
+        if (rounds != previous_rounds)
+            ++kills_after_a_write;
+        previous_rounds = rounds;
+        ASSERT_EQ(prefix.read_windows_file(crash_profile::file_name), crash_profile::file_bytes(rounds));
+
+        leftover_temporaries = 0;
+        for (const auto& file : fs::directory_iterator(prefix.windows_directory())) {
+            const std::string name = file.path().filename().string();
+            if (name == crash_profile::file_name)
+                continue;
+            ASSERT_TRUE(name.starts_with(".RACEFEED.INI.") && name.size() == 20) << name;
+            ++leftover_temporaries;
+        }
+    }
+    // Kills that all came before the first write would have tested nothing.
+    EXPECT_GE(kills_after_a_write, kills / 10);
+    RecordProperty("kills_after_a_write", kills_after_a_write);
+    // A writer killed between creating its temporary file and renaming it leaves that file behind.
+    RecordProperty("leftover_temporary_files", leftover_temporaries);
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+#include "platform/profile_text.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+using platform::profile_read;
+using platform::profile_write;
+
+// Code page 932 bytes of the Japanese names used below. Several have a second byte that is an
+// ASCII delimiter or letter: 表 95 5C, 予 97 5C, ソ 83 5C ('\'), ゾ 83 5D (']'), ア 83 41 ('A'),
+// ヂ 83 61 ('a').
+const std::string hyo = "\x95\x5C";
+const std::string yo = "\x97\x5C";
+const std::string so = "\x83\x5C";
+const std::string zo = "\x83\x5D";
+const std::string a_kana = "\x83\x41";
+const std::string di_kana = "\x83\x61";
+const std::string kei = "\x8B\xA3";                         // 競
+const std::string full_ab = "\x82\x60\x82\x61";             // ＡＢ
+const std::string full_lower_ab = "\x82\x81\x82\x82";       // ａｂ
+const std::string shutsubahyo = "\x8F\x6F\x94\x6E\x95\x5C"; // 出馬表
+const std::string sapporo = "\x8E\x44\x96\x79";             // 札幌
+const std::string bom = "\xEF\xBB\xBF";
+
+std::string repeat(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string file;
+    std::string section;
+    std::string key;
+    std::string expected;
+};
+
+void check_reads(const std::vector<ReadCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(profile_read(c.file, c.section, c.key), c.expected);
+    }
+}
+
+TEST(ProfileRead, LinesSectionsAndKeys) {
+    check_reads({
+        {"plain", "[s]\r\nk=v\r\n", "s", "k", "v"},
+        {"missing file", "", "s", "k", ""},
+        {"missing section", "[s]\r\nk=v\r\n", "t", "k", ""},
+        {"missing key", "[s]\r\nk=v\r\n", "s", "x", ""},
+        {"empty value", "[s]\r\nk=\r\n", "s", "k", ""},
+        {"LF line ends", "[s]\nk=v\nj=w\n", "s", "j", "w"},
+        {"CR-only line ends", "[s]\rk=v\rj=w", "s", "j", "w"},
+        {"CR CR LF is two line ends", "[s]\r\r\nk=v", "s", "k", "v"},
+        {"last line without line end", "[s]\r\nk=v", "s", "k", "v"},
+        {"blanks around names and value", " \t[ \tS x\v ] trailing\r\n \t K y \t=\t v a l \v\r\n", "S x",
+         "K y", "v a l"},
+        {"names asked with blanks", "[s]\r\nk=v\r\n", "  s ", " k  ", "v"},
+        {"anything after ] is ignored", "[s] ; k=x\r\nk=v\r\n", "s", "k", "v"},
+        {"name runs to the first ]", "[a]b]\r\nk=v\r\n", "a", "k", "v"},
+        {"name up to a later ] is not the name", "[a]b]\r\nk=v\r\n", "a]b", "k", ""},
+        {"header without ]", "[s x \r\nk=v\r\n", "s x", "k", "v"},
+        {"header line holding =", "[a=b]\r\nk=v\r\n", "a=b", "k", "v"},
+        {"key is text before the first =", "[s]\r\nk=a=b\r\n", "s", "k", "a=b"},
+        {"line without = is no key", "[s]\r\nk\r\nk=v\r\n", "s", "k", "v"},
+        {"comment is never a key", "[s]\r\n;k=x\r\n  ;k=y\r\n", "s", "k", ""},
+        {"comment hides no later key", "[s]\r\n;k=x\r\nk=v\r\n", "s", "k", "v"},
+        {"# is an ordinary character", "[s]\r\n#k=v\r\n", "s", "#k", "v"},
+        {"lines before the first header are unreachable", "k=v\r\n[s]\r\n", "s", "k", ""},
+        {"only the first section of a name", "[s]\r\na=1\r\n[t]\r\n[S]\r\nb=2\r\n", "s", "b", ""},
+        {"first section found past others", "[t]\r\nb=1\r\n[s]\r\nb=2\r\n", "s", "b", "2"},
+        {"first key wins", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "1"},
+        {"empty key line is never found", "[s]\r\n=x\r\n", "s", "", ""},
+        {"empty section name is never found", "[]\r\nk=x\r\n", "", "k", ""},
+    });
+}
+
+TEST(ProfileRead, AsciiCaseOnly) {
+    check_reads({
+        {"ASCII letters ignore case", "[Save]\r\nAuto=YES\r\n", "SAVE", "aUTO", "YES"},
+        {"double-byte name matches itself", "[" + a_kana + "]\r\nk=1\r\n", a_kana, "k", "1"},
+        // A fold of the second byte would make ア (83 41) equal ヂ (83 61).
+        {"second bytes are not folded", "[" + a_kana + "]\r\nk=1\r\n", di_kana, "k", ""},
+        {"second bytes of keys are not folded", "[s]\r\n" + di_kana + "=1\r\n", "s", a_kana, ""},
+        {"full-width letters match only exactly", "[" + full_ab + "]\r\nk=1\r\n", full_lower_ab, "k", ""},
+        {"mixed ASCII and double-byte", "[x" + hyo + "Y]\r\nk=1\r\n", "X" + hyo + "y", "K", "1"},
+    });
+}
+
+TEST(ProfileRead, DoubleByteCharactersNeverSplit) {
+    check_reads({
+        {"second byte \\ in names and value", "[" + hyo + "]\r\n" + yo + "=" + so + "\r\n", hyo, yo, so},
+        {"second byte ] does not end the name", "[" + zo + "]\r\nk=v\r\n", zo, "k", "v"},
+        {"section name cut at its second byte ] would be wrong", "[" + zo + "]\r\nk=v\r\n", "\x83", "k", ""},
+        {"Japanese section and key", "[" + shutsubahyo + "]\r\n" + sapporo + "=10000-00-0000\r\n",
+         shutsubahyo, sapporo, "10000-00-0000"},
+        // 0x3D is no second byte: after a first byte it is a character of its own, here the '='.
+        {"first byte before = stands alone", "[s]\r\n\x81=v\r\n", "s", "\x81", "v"},
+        {"lone first byte at the end of the file", "[s]\r\nk=ab\x81", "s", "k", "ab\x81"},
+        {"lone first byte before the line end", "[s]\r\nk=ab\x81\r\nj=2", "s", "j", "2"},
+    });
+}
+
+TEST(ProfileRead, QuotesAndTheResultBuffer) {
+    const std::string a78(78, 'a');
+    check_reads({
+        {"double quotes removed", "[s]\r\nk=\"v\"\r\n", "s", "k", "v"},
+        {"single quotes removed", "[s]\r\nk='v'\r\n", "s", "k", "v"},
+        {"blanks inside quotes kept", "[s]\r\nk = \" v \" \r\n", "s", "k", " v "},
+        {"one outer pair only", "[s]\r\nk=\"\"v\"\"\r\n", "s", "k", "\"v\""},
+        {"empty quotes", "[s]\r\nk=\"\"\r\n", "s", "k", ""},
+        {"unmatched quotes kept", "[s]\r\nk=\"v'\r\n", "s", "k", "\"v'"},
+        {"one quote kept", "[s]\r\nk=\"\r\n", "s", "k", "\""},
+        {"opening quote only kept", "[s]\r\nk=\"v\r\n", "s", "k", "\"v"},
+        {"100 bytes cut to 79", "[s]\r\nk=" + std::string(100, 'x') + "\r\n", "s", "k", std::string(79, 'x')},
+        {"79 bytes kept", "[s]\r\nk=" + std::string(79, 'x') + "\r\n", "s", "k", std::string(79, 'x')},
+        {"cut after the quotes are removed", "[s]\r\nk=\"" + std::string(100, 'x') + "\"\r\n", "s", "k",
+         std::string(79, 'x')},
+        {"character ending at byte 79 kept", "[s]\r\nk=" + std::string(77, 'a') + hyo + "b\r\n", "s", "k",
+         std::string(77, 'a') + hyo},
+        {"half character at byte 79 dropped", "[s]\r\nk=" + a78 + hyo + "\r\n", "s", "k", a78},
+        {"40 double-byte characters give 39", "[s]\r\nk=" + repeat(kei, 40) + "\r\n", "s", "k",
+         repeat(kei, 39)},
+    });
+}
+
+TEST(ProfileRead, DamagedFiles) {
+    check_reads({
+        // Windows does not know the UTF-8 mark: it belongs to the first line, which is then no header.
+        {"UTF-8 mark hides the first header", bom + "[s]\r\nk=v\r\n", "s", "k", ""},
+        {"UTF-8 mark leaves later sections", bom + "[s]\r\nk=v\r\n[t]\r\nk=w\r\n", "t", "k", "w"},
+        {"NUL bytes are ordinary bytes", "\0\r\n[s]\r\nk=a\0b\r\n"s, "s", "k", "a\0b"s},
+        {"bytes that are not code page 932", "[s]\r\n\xFF\x80=\xA0\xFD\r\nk=v", "s", "k", "v"},
+        {"UTF-16 file reads as empty", "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0v\0"s, "s", "k", ""},
+    });
+}
+
+TEST(ProfileRead, HugeLinesAndFiles) {
+    const std::string megabyte(1 << 20, 'x');
+    const std::string long_line_file = "[s]\r\n" + megabyte + "\r\nlong=" + megabyte + "\r\nk=v\r\n";
+    EXPECT_EQ(profile_read(long_line_file, "s", "k"), "v");
+    EXPECT_EQ(profile_read(long_line_file, "s", "long"), std::string(79, 'x'));
+
+    std::string big;
+    for (int i = 0; big.size() < 10'000'000; ++i)
+        big += "[section" + std::to_string(i) + "]\r\nkey=" + std::to_string(i) + "\r\n; comment line\r\n";
+    big += "[last]\r\nkey=found\r\n";
+    EXPECT_EQ(profile_read(big, "last", "key"), "found");
+    EXPECT_EQ(profile_read(big, "section12345", "key"), "12345");
+}
+
+struct WriteCase {
+    const char* name;
+    std::string before;
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string after;
+};
+
+TEST(ProfileWrite, ChangesOnlyItsLine) {
+    const WriteCase cases[] = {
+        {"new file", "", "s", "k", "v", "[s]\r\nk=v\r\n"},
+        {"existing key keeps its line end", "[s]\r\nk=old\n[t]\r\n", "s", "k", "new",
+         "[s]\r\nk=new\n[t]\r\n"},
+        {"existing key in a CR-only file", "[s]\rk=old\rx", "s", "k", "new", "[s]\rk=new\rx"},
+        {"existing key on the last line", "[s]\r\nk=old", "s", "k", "new", "[s]\r\nk=new"},
+        {"file's spelling kept, blanks and quotes dropped", "[Sec]\r\n \tMy Key = \"old\" \r\n", "SEC",
+         "my key", "new", "[Sec]\r\nMy Key=new\r\n"},
+        {"value written as given", "[s]\r\nk=old\r\n", "s", "k", "a  b", "[s]\r\nk=a  b\r\n"},
+        {"empty value keeps the key", "[s]\r\nk=old\r\n", "s", "k", "", "[s]\r\nk=\r\n"},
+        {"first key of the first section", "[s]\r\nk=1\r\nk=2\r\n[s]\r\nk=3\r\n", "s", "k", "9",
+         "[s]\r\nk=9\r\nk=2\r\n[s]\r\nk=3\r\n"},
+        {"new key after the last key line", "[s]\r\na=1\r\n;c\r\nb=2\r\n; note\r\n\r\n[t]\r\nx=1\r\n", "s",
+         "k", "v", "[s]\r\na=1\r\n;c\r\nb=2\r\nk=v\r\n; note\r\n\r\n[t]\r\nx=1\r\n"},
+        {"new key goes into the first section of the name", "[s]\r\na=1\r\n[s]\r\nk=2\r\n", "s", "k", "3",
+         "[s]\r\na=1\r\nk=3\r\n[s]\r\nk=2\r\n"},
+        {"new key in a section without keys", "[s]\r\n; only a comment\r\n\r\n[t]\r\n", "s", "k", "v",
+         "[s]\r\nk=v\r\n; only a comment\r\n\r\n[t]\r\n"},
+        {"new key after a header at the end without line end", "[s]", "s", "k", "v", "[s]\r\nk=v\r\n"},
+        {"new key after a last key line without line end", "[s]\r\na=1", "s", "k", "v",
+         "[s]\r\na=1\r\nk=v\r\n"},
+        {"new key after an LF-only line", "[s]\na=1\n\n", "s", "k", "v", "[s]\na=1\nk=v\r\n\n"},
+        {"empty key line counts as a key line", "[s]\r\n=x\r\n\r\n", "s", "k", "v",
+         "[s]\r\n=x\r\nk=v\r\n\r\n"},
+        {"new section at the end", "[s]\r\na=1\r\n\r\n", "t", "k", "v", "[s]\r\na=1\r\n\r\n[t]\r\nk=v\r\n"},
+        {"new section after a last line without line end", "[s]\r\na=1", "t", "k", "v",
+         "[s]\r\na=1\r\n[t]\r\nk=v\r\n"},
+        {"new section after a CR-only end", "[s]\ra=1\r", "t", "k", "v", "[s]\ra=1\r[t]\r\nk=v\r\n"},
+        {"names stripped of blanks", "", " t ", " k ", "v", "[t]\r\nk=v\r\n"},
+        {"lines before the first header stay and do not count", "k=0\r\n[s]\r\n", "s", "k", "1",
+         "k=0\r\n[s]\r\nk=1\r\n"},
+        {"UTF-8 mark: the first header is not one", bom + "[s]\r\nk=1\r\n", "s", "k", "2",
+         bom + "[s]\r\nk=1\r\n[s]\r\nk=2\r\n"},
+        {"NUL and invalid bytes stay", "\0\xFF\r\n[s]\r\nk=\0\r\n\x80\xFD\r\n"s, "s", "k", "v",
+         "\0\xFF\r\n[s]\r\nk=v\r\n\x80\xFD\r\n"s},
+        {"lone first byte at the end of the file", "[s]\r\na=1\x81", "s", "k", "v",
+         "[s]\r\na=1\x81\r\nk=v\r\n"},
+        {"Japanese names with second byte \\", "[" + hyo + "]\r\n" + so + "=1\r\n", hyo, yo, so,
+         "[" + hyo + "]\r\n" + so + "=1\r\n" + yo + "=" + so + "\r\n"},
+        {"Japanese key replaced", "[" + hyo + "]\r\n" + so + "=1\r\n", hyo, so, "2",
+         "[" + hyo + "]\r\n" + so + "=2\r\n"},
+        {"section with second byte ] is found", "[" + zo + "]\r\nk=1\r\n", zo, "k", "2",
+         "[" + zo + "]\r\nk=2\r\n"},
+        {"header without ] is found", "[s\r\nk=1\r\n", "s", "k", "2", "[s\r\nk=2\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto after = profile_write(c.before, c.section, c.key, c.value);
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(*after, c.after);
+        EXPECT_EQ(profile_read(*after, c.section, c.key), c.value);
+    }
+}
+
+TEST(ProfileWrite, RefusesWritesThatWouldNotReadBack) {
+    const std::string file = "[s]\r\nk=v\r\n";
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"CR in the value", {"s", "k", "a\rb"}},
+        {"LF in the value", {"s", "k", "a\nb"}},
+        {"line break in the section", {"s\r\n[t", "k", "v"}},
+        {"line break in the key", {"s", "k\nx", "v"}},
+        {"empty section", {"  ", "k", "v"}},
+        {"empty key", {"s", "", "v"}},
+        {"= in the key", {"s", "a=b", "v"}},
+        {"] in the section", {"a]b", "k", "v"}},
+        {"key that would be a header", {"s", "[k", "v"}},
+        {"key that would be a comment", {"s", ";k", "v"}},
+    };
+    for (const auto& [name, args] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(profile_write(file, args[0], args[1], args[2]), std::nullopt);
+    }
+    const std::string utf16 = "\xFF\xFE[\0s\0]\0"s;
+    EXPECT_EQ(profile_write(utf16, "s", "k", "v"), std::nullopt);
+}
+
+TEST(ProfileWrite, HugeLinesAndFilesKeepEveryOtherByte) {
+    const std::string megabyte(1 << 20, 'x');
+    const std::string long_line_file = "[s]\r\n" + megabyte + "\r\nk=old\r\nlong=" + megabyte;
+    EXPECT_EQ(profile_write(long_line_file, "s", "k", "new"),
+              "[s]\r\n" + megabyte + "\r\nk=new\r\nlong=" + megabyte);
+    EXPECT_EQ(profile_write(long_line_file, "s", "j", "1"), long_line_file + "\r\nj=1\r\n");
+
+    std::string big;
+    for (int i = 0; big.size() < 10'000'000; ++i)
+        big += "[section" + std::to_string(i) + "]\r\nkey=" + std::to_string(i) + "\r\n; comment line\r\n";
+    EXPECT_EQ(profile_write(big, "last", "key", "v"), big + "[last]\r\nkey=v\r\n");
+    const auto changed = profile_write(big, "section12345", "key", "changed");
+    ASSERT_TRUE(changed.has_value());
+    const std::string old_line = "[section12345]\r\nkey=12345\r\n";
+    const std::size_t at = big.find(old_line);
+    EXPECT_EQ(*changed,
+              big.substr(0, at) + "[section12345]\r\nkey=changed\r\n" + big.substr(at + old_line.size()));
+}
+
+// Many writes in random order over a messy file: every name written reads back as its last
+// value, and the file's own lines survive.
+TEST(ProfileWrite, RandomWritesReadBackOverAMessyFile) {
+    const std::vector<std::string> kept_lines = {"; header comment", "orphan=before any section",
+                                                 "bin\0\xFF\x80"s, "; trailing comment"};
+    std::string file = bom + kept_lines[0] + "\r\n" + kept_lines[1] + "\n[" + hyo + "]\r" + kept_lines[2] +
+                       "\r\n\r\n[other]\r\nx = \"1\"\r\n" + kept_lines[3];
+    const std::vector<std::string> sections = {hyo, "other", "New", zo};
+    const std::vector<std::string> keys = {"x", yo, so, "Key", a_kana};
+    const std::vector<std::string> values = {"", "1", "10000-00-0000", hyo + yo, "C:\\" + kei, "a b", "'q'"};
+    std::map<std::pair<std::size_t, std::size_t>, std::string> written;
+    std::mt19937 random(2024);
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t s = random() % sections.size();
+        const std::size_t k = random() % keys.size();
+        const std::string& value = values[random() % values.size()];
+        auto next = profile_write(file, sections[s], keys[k], value);
+        ASSERT_TRUE(next.has_value());
+        file = std::move(*next);
+        written[{s, k}] = value == "'q'" ? "q" : value; // the quotes are read off
+        for (const auto& [names, expected] : written)
+            ASSERT_EQ(profile_read(file, sections[names.first], keys[names.second]), expected)
+                << "round " << round << " section " << names.first << " key " << names.second;
+    }
+    for (const auto& line : kept_lines)
+        EXPECT_NE(file.find(line), std::string::npos);
+    EXPECT_TRUE(file.starts_with(bom + kept_lines[0] + "\r\n" + kept_lines[1] + "\n"));
+}
+
+} // namespace
