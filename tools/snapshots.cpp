@@ -137,6 +137,8 @@ const Snapshot snapshots[] = {
     {"FRM_MAIN-DOWNPATH", [](Session& s) { return snapshot_menu(s, "DOWNPATH"); }},
     {"FRM_VERSION",
      [](Session& s) { return snapshot_modal(s, "FRM_VERSION", choose_menu_item(s, "VER"), "Command1"); }},
+    {"Frm_DOWNLOAD",
+     [](Session& s) { return snapshot_modal(s, "Frm_DOWNLOAD", choose_menu_item(s, "HYO"), "Command1(1)"); }},
 };
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "platform/qt/control_view.h"
+#include "platform/qt/drive_list_view.h"
+#include "platform/qt/folder_list_view.h"
 
 namespace platform::qt {
 
@@ -20,8 +22,9 @@ ViewFactory view_factory(ui::ControlKind kind) {
     case ui::ControlKind::Image:
         return make_image_view;
     case ui::ControlKind::DriveList:
+        return make_drive_list_view;
     case ui::ControlKind::FolderList:
-        return make_placeholder_view;
+        return make_folder_list_view;
     }
     return make_placeholder_view;
 }
