@@ -118,7 +118,7 @@ std::function<void()> choose_menu_item(Session& session, const char* item) {
 }
 
 // For the windows the main window opens from a button (the editors).
-[[maybe_unused]] std::function<void()> press_button(Session& session, const char* button) {
+std::function<void()> press_button(Session& session, const char* button) {
     return [&session, button] {
         if (auto* widget = main_window(session).findChild<QPushButton*>(QString::fromLatin1(button)))
             widget->click();
@@ -137,6 +137,14 @@ const Snapshot snapshots[] = {
     {"FRM_MAIN-DOWNPATH", [](Session& s) { return snapshot_menu(s, "DOWNPATH"); }},
     {"FRM_VERSION",
      [](Session& s) { return snapshot_modal(s, "FRM_VERSION", choose_menu_item(s, "VER"), "Command1"); }},
+    {"FRM_YOYAKU",
+     [](Session& s) {
+         return snapshot_modal(s, "FRM_YOYAKU", press_button(s, "CMD_YOYAKU(0)"), "Command1(1)");
+     }},
+    {"FRM_YOYAKU2",
+     [](Session& s) {
+         return snapshot_modal(s, "FRM_YOYAKU2", press_button(s, "CMD_YOYAKU2"), "Command1(1)");
+     }},
     {"Frm_DOWNLOAD",
      [](Session& s) { return snapshot_modal(s, "Frm_DOWNLOAD", choose_menu_item(s, "HYO"), "Command1(1)"); }},
 };
