@@ -60,6 +60,7 @@ bool save(QWidget& widget, const Session& session, const std::string& name) {
         return false;
     }
     std::printf("%s\n", file.c_str());
+    std::fflush(stdout);
     return true;
 }
 
@@ -117,7 +118,6 @@ std::function<void()> choose_menu_item(Session& session, const char* item) {
     };
 }
 
-// For the windows the main window opens from a button (the editors).
 std::function<void()> press_button(Session& session, const char* button) {
     return [&session, button] {
         if (auto* widget = main_window(session).findChild<QPushButton*>(QString::fromLatin1(button)))

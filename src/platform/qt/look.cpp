@@ -40,9 +40,10 @@ QFont to_qfont(const ui::Font& font) {
     }
     qfont.setPointSize(font.points);
     qfont.setWeight(font.weight == ui::FontWeight::Bold ? QFont::Bold : QFont::Normal);
-    // Whole-pixel advances keep a full-width character exactly two half-width ones wide, so
-    // the padded columns of the lists line up.
-    qfont.setHintingPreference(QFont::PreferFullHinting);
+    // Unhinted advances keep a full-width character exactly two half-width ones wide at any
+    // pixel size (hinting rounds each advance on its own), so the padded columns of the lists
+    // line up; unhinted glyphs are also the cheapest to draw.
+    qfont.setHintingPreference(QFont::PreferNoHinting);
     return qfont;
 }
 

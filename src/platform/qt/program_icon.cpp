@@ -11,7 +11,9 @@ QIcon make_program_icon() {
     QIcon icon;
     if (!renderer.isValid())
         return icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    // The version window's 32 and a 64 that window managers scale down from; larger pictures
+    // come from the SVG installed with the desktop entry. Each size drawn costs start-up time.
+    for (int size : {32, 64}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);

@@ -4,8 +4,8 @@
 
 namespace platform::qt {
 
-// The program's own icon, drawn from the SVG compiled into the program, at the sizes window
-// managers and the version window ask for.
+// The program's own icon, drawn from the SVG compiled into the program at the small sizes
+// window managers and the version window ask for.
 QIcon make_program_icon();
 
 } // namespace platform::qt

@@ -20,6 +20,9 @@
 namespace platform::qt {
 
 QtToolkit::QtToolkit(int argc, char** argv) : m_argc(argc) {
+    // The menu bar stays in the window, above the client area, also on desktops with a global
+    // menu bar.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     m_application = std::make_unique<QApplication>(m_argc, argv);
     QApplication::setApplicationName(QStringLiteral("RACEFEED"));
     QGuiApplication::setDesktopFileName(QStringLiteral("racefeed"));
@@ -28,7 +31,6 @@ QtToolkit::QtToolkit(int argc, char** argv) : m_argc(argc) {
     // Menus and message boxes in the Japanese desktop's own proportional Gothic.
     QApplication::setFont(
         to_qfont({.name = "ＭＳ Ｐゴシック", .points = 9, .weight = ui::FontWeight::Normal}));
-    m_icon = std::make_unique<QIcon>(make_program_icon());
 }
 
 QtToolkit::~QtToolkit() {
@@ -80,6 +82,12 @@ void QtToolkit::end_now() {
     for (QEventLoop* loop : m_modal_loops)
         loop->exit(0);
     QCoreApplication::exit(0);
+}
+
+const QIcon& QtToolkit::program_icon() const {
+    if (!m_icon)
+        m_icon = std::make_unique<QIcon>(make_program_icon());
+    return *m_icon;
 }
 
 FormWindow* QtToolkit::window(const ui::Form& form) const {

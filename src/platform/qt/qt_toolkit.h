@@ -38,7 +38,8 @@ public:
 
     // The native window of a form that is shown, or nullptr.
     FormWindow* window(const ui::Form& form) const;
-    const QIcon& program_icon() const { return *m_icon; }
+    // Drawn the first time a window needs it.
+    const QIcon& program_icon() const;
 
     void show(ui::Form& form) override;
     void show_modal(ui::Form& form) override;
@@ -65,7 +66,7 @@ private:
 
     int m_argc;
     std::unique_ptr<QApplication> m_application;
-    std::unique_ptr<QIcon> m_icon;
+    mutable std::unique_ptr<QIcon> m_icon;
     std::vector<OpenWindow> m_windows; // in the order they opened
     std::vector<QEventLoop*> m_modal_loops;
     bool m_ending = false;
