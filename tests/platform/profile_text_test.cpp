@@ -235,6 +235,9 @@ TEST(ProfileWrite, RefusesWritesThatWouldNotReadBack) {
         {"empty key", {"s", "", "v"}},
         {"= in the key", {"s", "a=b", "v"}},
         {"] in the section", {"a]b", "k", "v"}},
+        // "[a\x81]" would name the section "a\x81]": the first byte takes ']' for its second.
+        {"section ending in a lone first byte", {"a\x81", "k", "v"}},
+        {"section ending in 表 and a lone first byte", {hyo + "\x90", "k", "v"}},
         {"key that would be a header", {"s", "[k", "v"}},
         {"key that would be a comment", {"s", ";k", "v"}},
     };
