@@ -1,27 +1,16 @@
 #include "platform/qt/program_icon.h"
 
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 namespace platform::qt {
 
 QIcon make_program_icon() {
-    QSvgRenderer renderer(QStringLiteral(":/racefeed/racefeed.svg"));
+    // Drawn from resources/racefeed.svg when the program is built: the version window's 32
+    // and a 64 that window managers scale down from. Larger pictures come from the SVG
+    // installed with the desktop entry.
     QIcon icon;
-    if (!renderer.isValid())
-        return icon;
-    // The version window's 32 and a 64 that window managers scale down from; larger pictures
-    // come from the SVG installed with the desktop entry. Each size drawn costs start-up time.
-    for (int size : {32, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (const char* file : {":/racefeed/racefeed-32.png", ":/racefeed/racefeed-64.png"})
+        icon.addPixmap(QPixmap(QString::fromLatin1(file)));
     return icon;
 }
 

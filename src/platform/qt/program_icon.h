@@ -4,8 +4,8 @@
 
 namespace platform::qt {
 
-// The program's own icon, drawn from the SVG compiled into the program at the small sizes
-// window managers and the version window ask for.
+// The program's own icon, from the pictures the build draws from resources/racefeed.svg and
+// compiles into the program.
 QIcon make_program_icon();
 
 } // namespace platform::qt

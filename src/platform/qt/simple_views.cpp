@@ -4,10 +4,11 @@
 #include "platform/qt/qt_toolkit.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <qdrawutil.h>
 
 #include <functional>
 
@@ -136,15 +137,47 @@ private:
     ui::Label& m_label;
 };
 
+// A frame as the classic forms draw it: an etched rectangle whose top line runs through the
+// middle of the caption, the caption on the window's background. Cheaper to paint than the
+// style's group box panel, which scales a pixmap over the whole frame.
+class FrameWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void set_caption(const QString& caption) {
+        m_caption = caption;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        const int line = metrics.height() / 2;
+        qDrawShadeRect(&painter, QRect(0, line, width(), height() - line), palette(), true, 1, 0);
+        if (m_caption.isEmpty())
+            return;
+        const int indent = metrics.averageCharWidth();
+        const QRect caption(indent, 0, metrics.horizontalAdvance(m_caption) + 2, metrics.height());
+        painter.fillRect(caption, palette().brush(backgroundRole()));
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(caption.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_caption);
+    }
+
+private:
+    QString m_caption;
+};
+
 class FrameView : public ControlView {
 public:
     FrameView(FormWindow& window, ui::Frame& frame, QWidget* parent)
-        : ControlView(window, frame, new QGroupBox(parent)), m_frame(frame) {}
+        : ControlView(window, frame, new FrameWidget(parent)), m_frame(frame) {}
 
     void update(ui::Property property) override {
         if (property == ui::Property::Caption) {
-            auto* widget = static_cast<QGroupBox*>(this->widget());
-            widget->setTitle(to_qstring(m_frame.caption()));
+            auto* widget = static_cast<FrameWidget*>(this->widget());
+            widget->set_caption(to_qstring(m_frame.caption()));
             widget->setAccessibleName(to_qstring(m_frame.caption()));
         }
         ControlView::update(property);
