@@ -72,8 +72,12 @@ void QtToolkit::deliver(const std::function<void()>& action) noexcept {
 
 void QtToolkit::end_now() {
     m_ending = true;
-    while (QWidget* popup = QApplication::activePopupWidget())
+    // An open menu goes first; a popup that will not close stops the sweep rather than hang it.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
         popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            break;
+    }
     while (!m_windows.empty()) {
         FormWindow* window = m_windows.back().window;
         m_windows.pop_back();
