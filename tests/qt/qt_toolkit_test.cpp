@@ -289,6 +289,22 @@ TEST_F(QtToolkitTest, ProgramEndInsideAModalWindowClosesEverythingAndEndsTheRun)
     EXPECT_FALSE(any_window_visible());
 }
 
+TEST_F(QtToolkitTest, SettingsMenuOverAMissingSwitchEndsTheProgramAfterItsMessage) {
+    open_main();
+    profile.INI_WRITE("FILE_NAME", "AUTO", "");
+    std::string text;
+    QTimer::singleShot(0, [&] {
+        answer_message_box([&](QMessageBox& box) { text = box.text().toStdString(); });
+        auto* settei = find<QMenu>("SETTEI");
+        settei->popup(window->mapToGlobal(QPoint(0, 0)));
+    });
+    EXPECT_EQ(toolkit.run_main(*main), 0);
+    EXPECT_EQ(text, "RACEFEED.INIが正常に読み込めませんでした");
+    EXPECT_TRUE(toolkit.ending());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(any_window_visible());
+}
+
 TEST_F(QtToolkitTest, StartUpThatEndsWithAMessageShowsNoWindow) {
     prefix.write_windows_file("Hideterm.INI", "");
     std::string text;
