@@ -341,6 +341,8 @@ void check_store(const racefeed_fuzz::ScratchFolder& scratch, std::string_view f
             const std::string actual = store.get(profile_name, call.section.utf8, call.key.utf8);
             require(actual == expected, "the store reads another value than the file holds",
                     [&] { return describe(current, call) + compared(expected, actual); });
+            require(racefeed_fuzz::is_valid_utf8(actual), "the store read text that is not UTF-8",
+                    [&] { return describe(current, call) + escaped(actual); });
             continue;
         }
         const std::string value = converter.to_cp932(call.value.utf8);

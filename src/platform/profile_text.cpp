@@ -227,8 +227,8 @@ bool is_writable_name(std::string_view name, char forbidden) {
            find_character(name, forbidden) == std::string_view::npos;
 }
 
-// A section whose last character is a first byte without its second would take the closing ']'
-// of its header for that second byte, and its header would then name another section.
+// A new section whose last character is a first byte without its second would take the closing
+// ']' of its header for that second byte, and the header would then name another section.
 bool ends_in_lone_first_byte(std::string_view name) {
     std::size_t last = 0;
     for (std::size_t i = 0; i < name.size(); i += cp932_character_length(name, i))
@@ -258,8 +258,8 @@ std::optional<std::string> profile_write(std::string_view file_bytes, std::strin
     key = trim_blanks(key);
     // A key with '=' or a section with ']' would be read back as another name; a key starting
     // with '[' or ';' would become a header or a comment; a line break would inject lines.
-    if (!is_writable_name(section, ']') || ends_in_lone_first_byte(section) || !is_writable_name(key, '=') ||
-        key.front() == '[' || key.front() == ';' || value.find_first_of(crlf) != std::string_view::npos ||
+    if (!is_writable_name(section, ']') || !is_writable_name(key, '=') || key.front() == '[' ||
+        key.front() == ';' || value.find_first_of(crlf) != std::string_view::npos ||
         is_utf16_file(file_bytes))
         return std::nullopt;
 
@@ -284,6 +284,8 @@ std::optional<std::string> profile_write(std::string_view file_bytes, std::strin
         result.append(crlf);
         result.append(file_bytes.substr(after.next));
     } else {
+        if (ends_in_lone_first_byte(section))
+            return std::nullopt;
         result.append(file_bytes);
         if (!file_bytes.empty() && !is_line_end(file_bytes.back()))
             result.append(crlf);

@@ -19,9 +19,9 @@ std::string profile_read(std::string_view file_bytes, std::string_view section, 
 // The file's bytes after writing `key=value` into `section`: only the key's line changes (or
 // one line is inserted, or a section appended); every other byte stays. Names are trimmed of
 // blanks, as when reading. std::nullopt when the write is refused: a line break anywhere, a name
-// empty after trimming, a key holding '=' or starting with '[' or ';', a section holding ']' or
-// ending in a first byte without its second (none of them would read back), or a UTF-16 file,
-// which this reader cannot parse.
+// empty after trimming, a key holding '=' or starting with '[' or ';', a section holding ']', a
+// new section ending in a first byte without its second (none of them would read back), or a
+// UTF-16 file, which this reader cannot parse.
 std::optional<std::string> profile_write(std::string_view file_bytes, std::string_view section,
                                          std::string_view key, std::string_view value);
 

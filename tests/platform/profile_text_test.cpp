@@ -214,6 +214,9 @@ TEST(ProfileWrite, ChangesOnlyItsLine) {
         {"section with second byte ] is found", "[" + zo + "]\r\nk=1\r\n", zo, "k", "2",
          "[" + zo + "]\r\nk=2\r\n"},
         {"header without ] is found", "[s\r\nk=1\r\n", "s", "k", "2", "[s\r\nk=2\r\n"},
+        // Only a new header would take its ']' for the second byte of a lone first byte.
+        {"existing section ending in a lone first byte", "[a\x81 ]\r\nk=1\r\n", "a\x81", "k", "2",
+         "[a\x81 ]\r\nk=2\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
