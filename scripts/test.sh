@@ -11,7 +11,7 @@ jobs=$(nproc)
 echo "== build and test"
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRACEFEED_WERROR=ON >/dev/null
 cmake --build build/ci -j "$jobs"
-ctest --test-dir build/ci --output-on-failure -j "$jobs"
+ctest --test-dir build/ci --output-on-failure -j "$jobs" | tee build/ci/ctest.log
 
 echo "== window snapshots"
 QT_QPA_PLATFORM=offscreen build/ci/tools/racefeed_snapshots build/ci/snapshots
@@ -21,3 +21,7 @@ scripts/sanitize.sh
 
 echo "== fuzzing"
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+
+# The suite's own closing line once more, last, after the sanitizer and fuzzing output.
+echo "== done"
+grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" build/ci/ctest.log | tail -n 1
