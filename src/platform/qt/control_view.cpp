@@ -15,10 +15,12 @@ ControlView::ControlView(FormWindow& window, ui::Control& control, QWidget* widg
 
 void ControlView::update_all() {
     apply_colours();
+    // The place before the visibility: a widget shown before it has a size is first sized to
+    // its size hint, which measures its text for nothing.
     for (auto property :
          {ui::Property::Caption, ui::Property::Text, ui::Property::Value, ui::Property::Items,
           ui::Property::ListIndex, ui::Property::Drive, ui::Property::Path, ui::Property::Enabled,
-          ui::Property::Visible, ui::Property::Place, ui::Property::Pointer})
+          ui::Property::Place, ui::Property::Visible, ui::Property::Pointer})
         update(property);
 }
 

@@ -1,8 +1,10 @@
 // racefeed_icon_renderer SVG FOLDER: draws the program's icon from its SVG into
-// FOLDER/racefeed-32.png and FOLDER/racefeed-64.png at build time, so that the program itself
-// needs no SVG renderer to start.
+// FOLDER/racefeed-32.rgba and FOLDER/racefeed-64.rgba at build time: bare premultiplied RGBA
+// bytes, row by row, so that the program itself needs neither an SVG renderer nor an image
+// decoder to start.
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -34,8 +36,15 @@ int main(int argc, char** argv) {
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter);
         painter.end();
-        const QString file = folder.filePath(QStringLiteral("racefeed-%1.png").arg(size));
-        if (!image.save(file, "PNG")) {
+        const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        const QString file = folder.filePath(QStringLiteral("racefeed-%1.rgba").arg(size));
+        QFile out(file);
+        const auto row_bytes = static_cast<qint64>(size) * 4;
+        bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        for (int row = 0; written && row < size; ++row)
+            written =
+                out.write(reinterpret_cast<const char*>(pixels.constScanLine(row)), row_bytes) == row_bytes;
+        if (!written || !out.flush()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             return EXIT_FAILURE;
         }

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_toolkit.h"
 
 #include "platform/error.h"
+#include "platform/qt/deferred_icon_style.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/look.h"
 #include "platform/qt/program_icon.h"
@@ -28,6 +29,9 @@ QtToolkit::QtToolkit(int argc, char** argv) : m_argc(argc) {
     QGuiApplication::setDesktopFileName(QStringLiteral("racefeed"));
     // The program ends only by ending: closing a window never quits it on its own.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The style the application picked, but for an icon that menu bars ask for at once and
+    // rarely show; the application owns it.
+    QApplication::setStyle(new DeferredIconStyle(QApplication::style()));
     // Menus and message boxes in the Japanese desktop's own proportional Gothic.
     QApplication::setFont(
         to_qfont({.name = "ＭＳ Ｐゴシック", .points = 9, .weight = ui::FontWeight::Normal}));
