@@ -111,8 +111,8 @@ struct ExistingFile {
 };
 
 // The file as it is now. std::nullopt when it exists but cannot be read: it must then not be replaced.
-std::optional<ExistingFile> read_existing(const fs::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<ExistingFile> read_existing(const char* path) {
+    FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC));
     if (!file.valid()) {
         if (errno == ENOENT)
             return ExistingFile{};
@@ -238,16 +238,26 @@ bool ProfileStore::write(std::string_view file, std::string_view section, std::s
                          std::string_view value) {
     if (!is_bare_name(file))
         return false;
-    fs::path target = host_path(file);
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(target, error))) {
+    // The exact spelling first, as get() looks; a plain string until the file must change, as
+    // most writes leave it as it is and a path object would cost more than parsing the file.
+    std::string target = m_windows_directory.native();
+    target += '/';
+    target += file;
+    struct stat link_status {};
+    bool found = ::lstat(target.c_str(), &link_status) == 0;
+    if (!found) {
+        target = host_path(file).native();
+        found = ::lstat(target.c_str(), &link_status) == 0;
+    }
+    if (found && S_ISLNK(link_status.st_mode)) {
         // Replace the file the link points to, not the link.
-        target = fs::canonical(target, error);
+        std::error_code error;
+        target = fs::canonical(target, error).native();
         if (error)
             return false;
     }
 
-    const auto existing = read_existing(target);
+    const auto existing = read_existing(target.c_str());
     if (!existing)
         return false;
     const auto bytes = profile_write(existing->bytes, m_converter.to_cp932(section),
@@ -256,14 +266,15 @@ bool ProfileStore::write(std::string_view file, std::string_view section, std::s
         return false;
     if (existing->status && *bytes == existing->bytes)
         return true;
-    if (existing->status && !may_write(target, *existing->status, W_OK))
+    const fs::path target_path(std::move(target));
+    if (existing->status && !may_write(target_path, *existing->status, W_OK))
         return false;
     struct stat folder_status {};
-    const fs::path folder = target.parent_path();
+    const fs::path folder = target_path.parent_path();
     if (::stat(folder.c_str(), &folder_status) != 0 || !S_ISDIR(folder_status.st_mode) ||
         !may_write(folder, folder_status, W_OK | X_OK))
         return false;
-    return replace_file(target, *bytes, existing->status);
+    return replace_file(target_path, *bytes, existing->status);
 }
 
 } // namespace platform
