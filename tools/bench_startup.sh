@@ -4,12 +4,23 @@
 # (an empty Qt main window ended the same way). Prints the means and the ratio, and for
 # reference the bare window with one line of text, which pays the font set-up any window with
 # text pays.
-#   tools/bench_startup.sh [BUILD_FOLDER] [RUNS]     (defaults: build, 40)
+#   tools/bench_startup.sh [--instructions] [BUILD_FOLDER] [RUNS]     (defaults: build, 40)
 # Uses the display in $DISPLAY, else a private Xvfb if installed, else the offscreen platform;
-# hyperfine when installed, else a timed loop.
+# hyperfine when installed, else a timed loop. With --instructions it also counts each probe's
+# instructions under valgrind's callgrind (the started process only), which unlike the times
+# repeat from run to run on a busy machine.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+instructions=no
+if [ "${1:-}" = "--instructions" ]; then
+    instructions=yes
+    shift
+    if ! command -v valgrind >/dev/null 2>&1; then
+        echo "--instructions needs valgrind" >&2
+        exit 1
+    fi
+fi
 build=${1:-"$root/build"}
 runs=${2:-40}
 
@@ -84,3 +95,22 @@ echo "  bare window  $bare_ms ms"
 awk -v p="$probe_ms" -v b="$bare_ms" 'BEGIN { printf "  ratio        %.3f (target 1.1 or less)\n", p / b }'
 echo "  for reference, bare window with one line of text: $text_ms ms"
 awk -v p="$probe_ms" -v t="$text_ms" 'BEGIN { printf "  ratio to it   %.3f\n", p / t }'
+
+if [ "$instructions" = yes ]; then
+    # The count of the process started; a child it forks (such as a D-Bus autolaunch) has its own.
+    count_of() {
+        log="$work/callgrind.log"
+        valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.%p" "$@" >/dev/null 2>"$log"
+        pid=$(sed -n 's/^==\([0-9]*\)== Command:.*/\1/p' "$log" | head -n 1)
+        sed -n "s/^==$pid== Collected : *\([0-9]*\).*/\1/p" "$log"
+    }
+    probe_count=$(count_of "$probe")
+    bare_count=$(count_of "$bare")
+    text_count=$(count_of "$bare" --text)
+    echo "instructions (callgrind):"
+    echo "  racefeed     $probe_count"
+    echo "  bare window  $bare_count"
+    awk -v p="$probe_count" -v b="$bare_count" 'BEGIN { printf "  ratio        %.3f\n", p / b }'
+    echo "  bare window with one line of text: $text_count"
+    awk -v p="$probe_count" -v t="$text_count" 'BEGIN { printf "  ratio to it   %.3f\n", p / t }'
+fi
