@@ -62,11 +62,13 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::optional<std::string> read_all(int descriptor) {
-    struct stat status {};
-    const std::size_t expected = ::fstat(descriptor, &status) == 0 && status.st_size > 0
-                                     ? static_cast<std::size_t>(status.st_size)
-                                     : 0;
+// `status`: the file's, when the caller has it already.
+std::optional<std::string> read_all(int descriptor, const struct stat* status = nullptr) {
+    struct stat own_status {};
+    if (!status && ::fstat(descriptor, &own_status) == 0)
+        status = &own_status;
+    const std::size_t expected =
+        status && status->st_size > 0 ? static_cast<std::size_t>(status->st_size) : 0;
     // One byte more than the file holds, so that the read that reaches the end comes back short
     // and no further read is needed to see the end.
     std::string bytes(expected + 1, '\0');
@@ -121,7 +123,7 @@ std::optional<ExistingFile> read_existing(const char* path) {
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    auto bytes = read_all(file.get());
+    auto bytes = read_all(file.get(), &status);
     if (!bytes)
         return std::nullopt;
     return ExistingFile{std::move(*bytes), status};
