@@ -56,7 +56,7 @@ Frm_DOWNLOAD::Frm_DOWNLOAD(Toolkit& toolkit, const profile::Profile& profile, pr
 
 void Frm_DOWNLOAD::on_load() {
     profile::FRM_CENTER(*this);
-    m_LOAD_DONE = "0";
+    m_LOAD_DONE = '0';
     // An empty folder key, or a stored folder whose drive cannot be opened, would leave the
     // label empty and the lists idle, and OK would then store an empty folder over the kind's.
     if (m_state.CUR_PATH.empty() || !point_lists_at(m_state.CUR_PATH))
@@ -77,7 +77,7 @@ bool Frm_DOWNLOAD::point_lists_at(const std::string& folder) {
     try {
         step([&] { Dir1.set_path(folder); });
         step([&] { Drive1.set_drive(folder); });
-        m_LOAD_DONE = "1";
+        m_LOAD_DONE = '1';
         Label1.set_caption(folder);
         return true;
     } catch (const platform::Error&) {
@@ -95,13 +95,13 @@ std::string Frm_DOWNLOAD::fallback_folder() const {
 }
 
 void Frm_DOWNLOAD::Dir1_Change() {
-    if (m_LOAD_DONE != "1")
+    if (m_LOAD_DONE != '1')
         return;
     Label1.set_caption(Dir1.path());
 }
 
 void Frm_DOWNLOAD::Drive1_Change() {
-    if (m_LOAD_DONE != "1")
+    if (m_LOAD_DONE != '1')
         return;
     const std::string remembered = m_prefix.current_folder(m_prefix.current_drive());
     try {

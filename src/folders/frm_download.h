@@ -28,7 +28,7 @@ public:
     std::array<platform::ui::Button, 2> Command1; // 0 OK, 1 cancel
 
     // "1" once Load has pointed the lists somewhere; the list handlers wait for it.
-    const std::string& LOAD_DONE() const { return m_LOAD_DONE; }
+    char LOAD_DONE() const { return m_LOAD_DONE; }
 
 protected:
     void on_load() override;
@@ -46,7 +46,7 @@ private:
     const profile::Profile& m_profile;
     profile::ProgramState& m_state;
     const platform::WinePrefix& m_prefix;
-    std::string m_LOAD_DONE = "0";
+    char m_LOAD_DONE = '0';
 };
 
 // The folder menu command of one data kind: CUR_PATH from the kind's folder key, CUR_NAME that

@@ -65,7 +65,7 @@ TEST_F(DownloadDialog, MainWindowMenuOpensTheKindsFolderAndOkStoresThePickedSubf
         EXPECT_EQ(dialog.caption(), "ﾀﾞｳﾝﾛｰﾄﾞ先指定(票数)");
         EXPECT_EQ(app.state.CUR_PATH, "C:\\DL");
         EXPECT_EQ(app.state.CUR_NAME, "HYO_PATH");
-        EXPECT_EQ(dialog.LOAD_DONE(), "1");
+        EXPECT_EQ(dialog.LOAD_DONE(), '1');
         EXPECT_EQ(dialog.Label1.caption(), "C:\\DL");
         EXPECT_EQ(dialog.Dir1.path(), "C:\\DL");
         EXPECT_EQ(dialog.Drive1.drive(), "c:");
@@ -125,7 +125,7 @@ TEST_F(DownloadDialog, AMissingStoredFolderIsToldOnceAndStaysInTheLabel) {
     choose(HYO, [&](Frm_DOWNLOAD& dialog) {
         EXPECT_EQ(app.toolkit.message_texts(), std::vector<std::string>{missing_folder_message});
         EXPECT_EQ(app.toolkit.messages().front().title, "RACEFEED");
-        EXPECT_EQ(dialog.LOAD_DONE(), "1");
+        EXPECT_EQ(dialog.LOAD_DONE(), '1');
         EXPECT_EQ(dialog.Label1.caption(), "C:\\NOWHERE");
         EXPECT_EQ(dialog.Drive1.drive(), "c:");
         EXPECT_EQ(dialog.Dir1.path(), "C:\\"); // where the list was when the folder was not found
@@ -177,7 +177,7 @@ TEST_F(DownloadDialog, AnUnusableOrEmptyStoredFolderFallsBackToTheBaseFolderOrTh
         app.write_ini("RACEFEED.INI", std::string("[DOWNLOAD]\r\n") + c.section);
         const std::string stored = app.value("DOWNLOAD", "HYO_PATH");
         choose(HYO, [&](Frm_DOWNLOAD& dialog) {
-            EXPECT_EQ(dialog.LOAD_DONE(), "1") << c.name;
+            EXPECT_EQ(dialog.LOAD_DONE(), '1') << c.name;
             EXPECT_EQ(dialog.Label1.caption(), c.start) << c.name;
             EXPECT_EQ(dialog.Dir1.path(), c.start) << c.name;
             EXPECT_EQ(dialog.Drive1.drive(), "c:") << c.name;
@@ -195,7 +195,7 @@ TEST_F(DownloadDialog, OkNeverStoresAnEmptyFolderWhenNothingCouldBeOpened) {
     write_download_section("HYO_PATH=Q:\\DL\r\n");
     const std::string before = app.ini_bytes();
     choose(HYO, [&](Frm_DOWNLOAD& dialog) {
-        EXPECT_EQ(dialog.LOAD_DONE(), "0");
+        EXPECT_EQ(dialog.LOAD_DONE(), '0');
         EXPECT_EQ(dialog.Label1.caption(), "");
         dialog.Command1[0].click();
     });
