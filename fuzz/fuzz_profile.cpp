@@ -37,6 +37,7 @@ using racefeed_fuzz::compared;
 using racefeed_fuzz::escaped;
 using racefeed_fuzz::InputReader;
 using racefeed_fuzz::require;
+using racefeed_fuzz::TightBytes;
 
 constexpr std::string_view call_marker = "|CALLS|";
 constexpr std::string_view profile_name = "RACEFEED.INI";
@@ -193,6 +194,20 @@ std::vector<Call> decode_calls(InputReader& input, const Dictionary& words) {
     return calls;
 }
 
+// The functions under test get their bytes in blocks of exactly their size, so that a read past
+// the end of the file or of a name is reported.
+std::string read_tight(std::string_view file, std::string_view section, std::string_view key) {
+    const TightBytes tight_file(file), tight_section(section), tight_key(key);
+    return platform::profile_read(tight_file.view(), tight_section.view(), tight_key.view());
+}
+
+std::optional<std::string> write_tight(std::string_view file, std::string_view section, std::string_view key,
+                                       std::string_view value) {
+    const TightBytes tight_file(file), tight_section(section), tight_key(key), tight_value(value);
+    return platform::profile_write(tight_file.view(), tight_section.view(), tight_key.view(),
+                                   tight_value.view());
+}
+
 std::string describe(std::string_view file, const Call& call) {
     return "file:    \"" + escaped(file) + "\"\nsection: \"" + escaped(call.section.cp932) +
            "\"\nkey:     \"" + escaped(call.key.cp932) + "\"\nvalue:   \"" + escaped(call.value.cp932) +
@@ -200,7 +215,7 @@ std::string describe(std::string_view file, const Call& call) {
 }
 
 std::string check_read(std::string_view file, const Call& call) {
-    const std::string actual = platform::profile_read(file, call.section.cp932, call.key.cp932);
+    const std::string actual = read_tight(file, call.section.cp932, call.key.cp932);
     const std::string expected = reference::read(file, call.section.cp932, call.key.cp932);
     require(actual == expected, "a read differs from the reading rules",
             [&] { return describe(file, call) + compared(expected, actual); });
@@ -221,7 +236,7 @@ std::optional<std::string> check_write(std::string_view file, const Call& call) 
     const std::string& section = call.section.cp932;
     const std::string& key = call.key.cp932;
     const std::string& value = call.value.cp932;
-    const auto actual = platform::profile_write(file, section, key, value);
+    const auto actual = write_tight(file, section, key, value);
     const auto edit = reference::write(file, section, key, value);
     if (!edit) {
         require(!actual, "a write with a line break, an empty name or into a UTF-16 file was made",
@@ -252,10 +267,10 @@ std::optional<std::string> check_write(std::string_view file, const Call& call) 
             "a write changed bytes after its line",
             [&] { return describe(file, call) + compared(expected, after); });
 
-    const std::string read_back = platform::profile_read(after, section, key);
+    const std::string read_back = read_tight(after, section, key);
     require(read_back == reference::value_as_read(value), "a read after a write returns another value",
             [&] { return describe(file, call) + compared(reference::value_as_read(value), read_back); });
-    const auto again = platform::profile_write(after, section, key, value);
+    const auto again = write_tight(after, section, key, value);
     require(again == *actual, "writing the same value twice changed the file again",
             [&] { return describe(after, call) + compared(after, again.value_or("(refused)")); });
     return std::string(after);
@@ -268,7 +283,7 @@ class CallRun {
 public:
     CallRun(std::string_view file, const std::vector<Call>& calls) : m_file(file), m_calls(calls) {
         for (const Call& call : calls)
-            m_values.push_back(platform::profile_read(m_file, call.section.cp932, call.key.cp932));
+            m_values.push_back(read_tight(m_file, call.section.cp932, call.key.cp932));
     }
 
     void call(std::size_t index) {
@@ -285,7 +300,7 @@ public:
             return;
         for (std::size_t other = 0; other < m_calls.size(); ++other) {
             const Call& named = m_calls[other];
-            const std::string now = platform::profile_read(*next, named.section.cp932, named.key.cp932);
+            const std::string now = read_tight(*next, named.section.cp932, named.key.cp932);
             const bool same = reference::same_name(named.section.cp932, call.section.cp932) &&
                               reference::same_name(named.key.cp932, call.key.cp932);
             const std::string expected = same ? reference::value_as_read(call.value.cp932) : m_values[other];

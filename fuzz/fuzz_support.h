@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,21 @@ private:
 // The whole file, written in place (not crash-safe: the targets set up their own files).
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::string read_file(const std::filesystem::path& path);
+
+// A copy of bytes in a heap block of exactly their size: a read past their end is then one that
+// AddressSanitizer reports (a std::string has its terminating NUL and often spare room there).
+class TightBytes {
+public:
+    explicit TightBytes(std::string_view bytes) : m_size(bytes.size()), m_bytes(new char[bytes.size()]) {
+        std::copy(bytes.begin(), bytes.end(), m_bytes.get());
+    }
+
+    std::string_view view() const { return {m_bytes.get(), m_size}; }
+
+private:
+    std::size_t m_size;
+    std::unique_ptr<char[]> m_bytes;
+};
 
 // Reads an input from the front, a byte or a run of bytes at a time; past the end it gives
 // nothing, so that every input decodes to something.

@@ -27,7 +27,7 @@ public:
     platform::ui::DriveList Drive1;
     std::array<platform::ui::Button, 2> Command1; // 0 OK, 1 cancel
 
-    // "1" once Load has pointed the lists somewhere; the list handlers wait for it.
+    // '1' once Load has pointed the lists somewhere; the list handlers wait for it.
     char LOAD_DONE() const { return m_LOAD_DONE; }
 
 protected:
