@@ -194,8 +194,10 @@ void check_list(const racefeed_fuzz::ScratchFolder& scratch, std::string_view fi
 }
 
 void check_decoding(std::string_view input) {
-    // Any bytes at all: nothing may crash, and every part is a piece of the code.
-    const std::string_view code = input.substr(0, 64);
+    // Any bytes at all, in a block of their size: nothing may crash or read past the end, and
+    // every part is a piece of the code.
+    const racefeed_fuzz::TightBytes tight(input.substr(0, 64));
+    const std::string_view code = tight.view();
     for (int index = 0; index < 4; ++index)
         require(code.find(profile::field(code, index)) != std::string_view::npos,
                 "a field is no part of its code");
