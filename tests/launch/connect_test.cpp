@@ -1,5 +1,6 @@
 #include "app/frm_main.h"
 #include "launch/connect.h"
+#include "support/child_processes.h"
 #include "support/headless_app.h"
 #include "support/scoped_environment.h"
 
@@ -15,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
-
 namespace {
+
+using test_support::no_child_left;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -27,21 +28,6 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Matcher;
 using ::testing::StartsWith;
-
-// True once this process has no child left, running or zombie: every program a click started
-// has then finished and written what it records. WNOWAIT only looks; the platform reaps. The
-// bound only keeps a broken start from hanging the test.
-bool no_child_left() {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (true) {
-        siginfo_t info{};
-        if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD)
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-}
 
 constexpr fs::perms executable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec;

@@ -1,6 +1,7 @@
 #include "platform/error.h"
 #include "platform/process.h"
 #include "platform/windows_paths.h"
+#include "support/child_processes.h"
 #include "support/scoped_environment.h"
 #include "support/temp_prefix.h"
 
@@ -20,6 +21,9 @@
 
 namespace {
 
+using test_support::lines_of;
+using test_support::no_child_left;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::ErrorNumber;
@@ -38,28 +42,6 @@ bool wait_for_file(const fs::path& path) {
         std::this_thread::sleep_for(10ms);
     }
     return true;
-}
-
-// True once this process has no child left, running or zombie. WNOWAIT only looks, so the check
-// never reaps anything itself: an exited child nobody reaps keeps it false until the bound.
-bool no_child_left() {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (true) {
-        siginfo_t info{};
-        if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD)
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
-std::vector<std::string> lines_of(const fs::path& path) {
-    std::istringstream text(test_support::read_file(path));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // A stand-in program: writes its arguments one a line to `record`, the environment it was

@@ -5,6 +5,7 @@
 #include "platform/windows_paths.h"
 #include "profile/profile.h"
 #include "profile/state.h"
+#include "support/child_processes.h"
 #include "support/scoped_environment.h"
 #include "support/temp_prefix.h"
 
@@ -28,30 +29,11 @@
 
 namespace {
 
+using test_support::lines_of;
+using test_support::no_child_left;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// True once every program this process started has finished (and been reaped by the platform);
-// the bound only keeps a broken start from hanging the test.
-bool no_child_left() {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (true) {
-        siginfo_t info{};
-        if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD)
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
-std::vector<std::string> lines_of(const fs::path& path) {
-    std::istringstream text(fs::exists(path) ? test_support::read_file(path) : "");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 TEST(LaunchQtTest, ClickOnTheConnectButtonStartsTheTerminal) {
     test_support::TempPrefix prefix;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// True once this process has no child left, running or zombie: every program a test started
+// has then finished and written what it records. It only looks (WNOWAIT), so it never reaps a
+// child itself: an exited child nobody reaps keeps it false. The bound of ten seconds only keeps
+// a broken start from hanging the test.
+bool no_child_left();
+
+// The lines of a file a stand-in program wrote; none when it wrote nothing.
+std::vector<std::string> lines_of(const std::filesystem::path& path);
+
+} // namespace test_support
