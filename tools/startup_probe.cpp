@@ -1,12 +1,8 @@
-// racefeed_startup_probe: the program's own composition (as main.cpp builds it), ended as soon
-// as the main window has been shown, for the start-up benchmark.
+// racefeed_startup_probe: the program itself, ended as soon as its main window has been shown,
+// for the start-up benchmark.
 
-#include "app/frm_main.h"
-#include "platform/profile_file.h"
 #include "platform/qt/qt_toolkit.h"
-#include "platform/windows_paths.h"
-#include "profile/profile.h"
-#include "profile/state.h"
+#include "program.h"
 #include "quit_when_shown.h"
 
 #include <QApplication>
@@ -15,10 +11,5 @@ int main(int, char** argv) {
     platform::qt::QtToolkit toolkit(1, argv);
     tools::QuitWhenShown quit;
     QCoreApplication::instance()->installEventFilter(&quit);
-    platform::WinePrefix prefix(platform::WinePrefix::from_environment());
-    platform::ProfileStore store(prefix.windows_directory());
-    profile::Profile profile(store, toolkit);
-    profile::ProgramState state;
-    app::FRM_MAIN main_window(toolkit, profile, state, prefix);
-    return toolkit.run_main(main_window);
+    return racefeed::run_program(toolkit);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/encoding.h"
 #include "platform/profile_text.h"
+#include "platform/text.h"
 
 #include <array>
 #include <cerrno>
@@ -44,22 +45,6 @@ private:
 bool is_bare_name(std::string_view file) {
     return !file.empty() && file != "." && file != ".." &&
            file.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // `status`: the file's, when the caller has it already.

@@ -1,6 +1,7 @@
 #include "platform/profile_text.h"
 
 #include "platform/encoding.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,10 +32,6 @@ std::size_t find_character(std::string_view text, char wanted) {
         if (text[i] == wanted)
             return i;
     return std::string_view::npos;
-}
-
-char ascii_upper(char byte) {
-    return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
 }
 
 // Names match ignoring the case of ASCII letters only; a double-byte character matches only

@@ -1,6 +1,7 @@
 #include "platform/windows_paths.h"
 
 #include "platform/error.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,22 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view label_file_name = ".windows-label";
-
-bool is_ascii_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char ascii_upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Bytes of multi-byte UTF-8 characters are never ASCII letters, so Japanese names compare exactly.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
 
 struct DrivePath {
     char letter; // lower case

@@ -1,16 +1,13 @@
 #include "platform/ui/drive_list.h"
 
 #include "platform/error.h"
+#include "platform/text.h"
 
 #include <algorithm>
 
 namespace platform::ui {
 
 namespace {
-
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::string entry_text(const WinePrefix::Drive& drive) {
     std::string text{drive.letter, ':'};

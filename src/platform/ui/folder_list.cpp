@@ -1,6 +1,7 @@
 #include "platform/ui/folder_list.h"
 
 #include "platform/error.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,15 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char ascii_upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-bool is_ascii_letter(char c) {
-    return ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z';
-}
 bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
