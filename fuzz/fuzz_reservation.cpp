@@ -21,6 +21,7 @@
 #include "profile/profile.h"
 #include "profile/reservation_code.h"
 #include "profile/tables.h"
+#include "shared/message.h"
 
 #include <algorithm>
 #include <array>
@@ -148,7 +149,7 @@ void check_list(const racefeed_fuzz::ScratchFolder& scratch, std::string_view fi
     racefeed_fuzz::write_file(scratch.path() / profile::RACEFEED_INI, file);
     platform::ProfileStore store(scratch.path());
     platform::ui::HeadlessToolkit toolkit;
-    const profile::Profile profile(store, toolkit);
+    const profile::Profile profile = shared::program_profile(store, toolkit);
     platform::ui::Form form(toolkit, {.name = "FRM_MAIN", .caption = "", .client = {}});
     platform::ui::ListBox list(form, "YOYAKU_LIST", {});
     app::ReservationList reservations(profile, list);

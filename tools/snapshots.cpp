@@ -5,10 +5,11 @@
 #include "platform/profile_file.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
-#include "platform/windows_paths.h"
+#include "platform/wine/wine_host.h"
 #include "profile/profile.h"
 #include "profile/state.h"
 #include "sample_prefix.h"
+#include "shared/message.h"
 
 #include <QAction>
 #include <QApplication>
@@ -162,9 +163,9 @@ int main(int argc, char** argv) {
 
     tools::SamplePrefix sample;
     platform::qt::QtToolkit toolkit(1, argv);
-    platform::WinePrefix prefix(sample.path());
+    platform::WineHost prefix(sample.path());
     platform::ProfileStore store(prefix.windows_directory());
-    profile::Profile profile(store, toolkit);
+    profile::Profile profile = shared::program_profile(store, toolkit);
     profile::ProgramState state;
     app::FRM_MAIN main_form(toolkit, profile, state, prefix);
 
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
         ran = true;
         QCoreApplication::quit();
     });
-    toolkit.run_main(main_form);
+    toolkit.run(main_form);
     if (!ran) {
         std::fprintf(stderr, "the program ended before the snapshots\n");
         return EXIT_FAILURE;

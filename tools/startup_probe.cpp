@@ -2,14 +2,16 @@
 // for the start-up benchmark.
 
 #include "platform/qt/qt_toolkit.h"
+#include "platform/wine/wine_host.h"
 #include "program.h"
 #include "quit_when_shown.h"
 
 #include <QApplication>
 
 int main(int, char** argv) {
+    platform::WineHost host(platform::WineHost::from_environment());
     platform::qt::QtToolkit toolkit(1, argv);
     tools::QuitWhenShown quit;
     QCoreApplication::instance()->installEventFilter(&quit);
-    return racefeed::run_program(toolkit);
+    return racefeed::run_program(host, toolkit);
 }

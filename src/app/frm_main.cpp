@@ -4,10 +4,10 @@
 #include "folders/frm_download.h"
 #include "launch/connect.h"
 #include "platform/error.h"
-#include "profile/frm_center.h"
 #include "profile/tables.h"
 #include "reservation/frm_yoyaku.h"
 #include "reservation/frm_yoyaku2.h"
+#include "shared/frm_center.h"
 
 namespace app {
 
@@ -40,7 +40,7 @@ std::string kind_label(int index) {
 } // namespace
 
 FRM_MAIN::FRM_MAIN(Toolkit& toolkit, const profile::Profile& profile, profile::ProgramState& state,
-                   const platform::WinePrefix& prefix)
+                   const platform::Host& host)
     : Form(toolkit, main_design()), Frame2(*this, "Frame2", "予約設定", {90, 135, 6090, 2175}),
       CMD_YOYAKU{{
           {*this, array_name("CMD_YOYAKU", 0), kind_label(0), kind_button_place(0), &Frame2},
@@ -74,7 +74,7 @@ FRM_MAIN::FRM_MAIN(Toolkit& toolkit, const profile::Profile& profile, profile::P
                                                                   {*this, "TOUR", kind_label(9), &DOWNPATH},
                                                               }},
       VERSION(*this, "VERSION", "ﾊﾞｰｼﾞｮﾝ情報(&I)"), VER(*this, "VER", "ﾊﾞｰｼﾞｮﾝ情報", &VERSION),
-      m_profile(profile), m_state(state), m_prefix(prefix), m_list(profile, List1),
+      m_profile(profile), m_state(state), m_host(host), m_list(profile, List1),
       m_version([&toolkit] { return std::make_unique<FRM_VERSION>(toolkit); }) {
     for (int i = 0; i < static_cast<int>(CMD_YOYAKU.size()); ++i)
         CMD_YOYAKU[static_cast<std::size_t>(i)].on_click = [this, i] { CMD_YOYAKU_Click(i); };
@@ -94,8 +94,8 @@ FRM_MAIN::FRM_MAIN(Toolkit& toolkit, const profile::Profile& profile, profile::P
 
 void FRM_MAIN::on_load() {
     set_pointer(MousePointer::Hourglass);
-    profile::FRM_CENTER(*this);
-    run_startup(m_profile, m_state, m_list);
+    shared::FRM_CENTER(*this);
+    run_startup(toolkit(), m_profile, m_state, m_list);
     set_pointer(MousePointer::Default);
 }
 
@@ -129,7 +129,7 @@ void FRM_MAIN::Check2_Click() {
 }
 
 void FRM_MAIN::Command1_Click() {
-    launch::connect_to_service(toolkit(), m_profile, m_prefix, List1.list_count(),
+    launch::connect_to_service(toolkit(), m_profile, m_host, List1.list_count(),
                                Check2.value() == 1 ? launch::ConnectMode::ConnectOnly
                                                    : launch::ConnectMode::Download);
 }
@@ -145,7 +145,7 @@ void FRM_MAIN::toggle_switch(const MenuItem& item, std::string_view section) {
 }
 
 void FRM_MAIN::folder_menu_Click(int index) {
-    folders::choose_download_folder(toolkit(), m_profile, m_state, m_prefix,
+    folders::choose_download_folder(toolkit(), m_profile, m_state, m_host,
                                     profile::data_kinds[static_cast<std::size_t>(index)]);
 }
 

@@ -2,11 +2,11 @@
 
 #include "app/frm_version.h"
 #include "app/reservation_list.h"
+#include "platform/host.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
 #include "platform/ui/form_slot.h"
 #include "platform/ui/menu.h"
-#include "platform/windows_paths.h"
 #include "profile/profile.h"
 #include "profile/state.h"
 
@@ -20,7 +20,7 @@ namespace app {
 class FRM_MAIN : public platform::ui::Form {
 public:
     FRM_MAIN(platform::ui::Toolkit& toolkit, const profile::Profile& profile, profile::ProgramState& state,
-             const platform::WinePrefix& prefix);
+             const platform::Host& host);
 
     platform::ui::Frame Frame2;
     std::array<platform::ui::Button, 7> CMD_YOYAKU;
@@ -60,7 +60,7 @@ private:
 
     const profile::Profile& m_profile;
     profile::ProgramState& m_state;
-    const platform::WinePrefix& m_prefix;
+    const platform::Host& m_host;
     ReservationList m_list;
     platform::ui::FormSlot<FRM_VERSION> m_version;
 };

@@ -1,6 +1,6 @@
 #include "app/frm_version.h"
 
-#include "profile/frm_center.h"
+#include "shared/frm_center.h"
 
 namespace app {
 
@@ -38,7 +38,7 @@ FRM_VERSION::FRM_VERSION(Toolkit& toolkit)
 }
 
 void FRM_VERSION::on_load() {
-    profile::FRM_CENTER(*this);
+    shared::FRM_CENTER(*this);
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "profile/reservation_code.h"
 #include "profile/tables.h"
+#include "shared/message.h"
 
 #include <utility>
 
@@ -18,7 +19,8 @@ constexpr std::pair<std::string_view, std::string_view> earlier_layout[] = {
     {"JOCKEY_PATH", "KISI_PATH"},   {"TRAINER_PATH", "CHOK_PATH"},
 };
 
-void find_base_folder(const profile::Profile& profile, profile::ProgramState& state) {
+void find_base_folder(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
+                      profile::ProgramState& state) {
     std::string base = profile.lookup(keys::DOWNLOAD, keys::PATH);
     if (!base.empty()) {
         state.CUR_PATH = base;
@@ -26,7 +28,7 @@ void find_base_folder(const profile::Profile& profile, profile::ProgramState& st
     }
     base = profile.lookup(profile::HIDETERM_INI, "HideTerm", "DOWNLOADPATH");
     if (base.empty()) {
-        profile::show_message(profile.toolkit(), "HIDETERM.INIが存在しません");
+        shared::show_message(toolkit, "HIDETERM.INIが存在しません");
         platform::end_program();
     }
     state.CUR_PATH = base;
@@ -66,8 +68,9 @@ void reset_reservations(const profile::Profile& profile) {
 
 } // namespace
 
-void run_startup(const profile::Profile& profile, profile::ProgramState& state, ReservationList& list) {
-    find_base_folder(profile, state);
+void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
+                 profile::ProgramState& state, ReservationList& list) {
+    find_base_folder(toolkit, profile, state);
     seed_folders(profile, state);
     move_earlier_layout(profile);
     seed_switch(profile, keys::SAVE);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/reservation_list.h"
+#include "platform/ui/toolkit.h"
 #include "profile/profile.h"
 #include "profile/state.h"
 
@@ -10,6 +11,7 @@ namespace app {
 // window shows: the base folder (from the terminal's profile the first time), the per-kind
 // folders, keys of the earlier layout, the switches, and the reservations reset or kept.
 // Ends the program after its message when no base folder is found, having written nothing.
-void run_startup(const profile::Profile& profile, profile::ProgramState& state, ReservationList& list);
+void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
+                 profile::ProgramState& state, ReservationList& list);
 
 } // namespace app

@@ -2,11 +2,10 @@
 
 #include "platform/error.h"
 #include "platform/ui/form_slot.h"
-#include "profile/frm_center.h"
+#include "shared/frm_center.h"
+#include "shared/message.h"
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace folders {
 
@@ -33,15 +32,15 @@ const Font gothic_9{.name = "ＭＳ ゴシック", .points = 9, .weight = FontWe
 } // namespace
 
 Frm_DOWNLOAD::Frm_DOWNLOAD(Toolkit& toolkit, const profile::Profile& profile, profile::ProgramState& state,
-                           const platform::WinePrefix& prefix)
+                           const platform::Host& host)
     : Form(toolkit, download_design()), Label1(*this, "Label1", "", {300, 90, 4575, 465}),
-      Dir1(*this, "Dir1", {300, 600, 3255, 1290}, prefix),
-      Drive1(*this, "Drive1", {300, 1920, 3255, 300}, prefix),
+      Dir1(*this, "Dir1", {300, 600, 3255, 1290}, host),
+      Drive1(*this, "Drive1", {300, 1920, 3255, 300}, host),
       Command1{{
           {*this, array_name("Command1", 0), "ＯＫ", {3780, 1260, 1035, 465}},
           {*this, array_name("Command1", 1), "ｷｬﾝｾﾙ", {3780, 1770, 1035, 465}},
       }},
-      m_profile(profile), m_state(state), m_prefix(prefix) {
+      m_profile(profile), m_state(state), m_host(host) {
     Label1.set_border(Border::FixedSingle);
     Label1.set_back_colour(light_grey);
     Label1.set_font(gothic_9);
@@ -55,7 +54,7 @@ Frm_DOWNLOAD::Frm_DOWNLOAD(Toolkit& toolkit, const profile::Profile& profile, pr
 }
 
 void Frm_DOWNLOAD::on_load() {
-    profile::FRM_CENTER(*this);
+    shared::FRM_CENTER(*this);
     m_LOAD_DONE = '0';
     // An empty folder key, or a stored folder whose drive cannot be opened, would leave the
     // label empty and the lists idle, and OK would then store an empty folder over the kind's.
@@ -71,7 +70,7 @@ bool Frm_DOWNLOAD::point_lists_at(const std::string& folder) {
         } catch (const platform::Error& error) {
             if (error.number() != platform::ErrorNumber::PathNotFound)
                 throw;
-            profile::show_message(toolkit(), missing_folder_message);
+            shared::show_message(toolkit(), missing_folder_message);
         }
     };
     try {
@@ -87,9 +86,7 @@ bool Frm_DOWNLOAD::point_lists_at(const std::string& folder) {
 
 std::string Frm_DOWNLOAD::fallback_folder() const {
     const std::string base = m_profile.lookup(keys::DOWNLOAD, keys::PATH);
-    std::error_code error;
-    if (const auto host = base.empty() ? std::nullopt : m_prefix.to_host(base);
-        host && std::filesystem::is_directory(*host, error))
+    if (!base.empty() && m_host.existing_folder(base))
         return base;
     return "C:\\";
 }
@@ -103,7 +100,7 @@ void Frm_DOWNLOAD::Dir1_Change() {
 void Frm_DOWNLOAD::Drive1_Change() {
     if (m_LOAD_DONE != '1')
         return;
-    const std::string remembered = m_prefix.current_folder(m_prefix.current_drive());
+    const std::string remembered = m_host.current_folder(m_host.current_drive());
     try {
         Dir1.set_path(Drive1.drive().substr(0, 2));
     } catch (const platform::Error&) {
@@ -124,11 +121,11 @@ void Frm_DOWNLOAD::Command1_Click(int index) {
 }
 
 void choose_download_folder(Toolkit& toolkit, const profile::Profile& profile, profile::ProgramState& state,
-                            const platform::WinePrefix& prefix, const profile::DataKind& kind) {
+                            const platform::Host& host, const profile::DataKind& kind) {
     state.CUR_PATH = profile.lookup(keys::DOWNLOAD, kind.folder_key);
     state.CUR_NAME = std::string(kind.folder_key);
     FormSlot<Frm_DOWNLOAD> dialog(
-        [&] { return std::make_unique<Frm_DOWNLOAD>(toolkit, profile, state, prefix); });
+        [&] { return std::make_unique<Frm_DOWNLOAD>(toolkit, profile, state, host); });
     Frm_DOWNLOAD& form = dialog.touch();
     form.set_caption(form.caption() + std::string(kind.title_suffix));
     dialog.show_modal();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/host.h"
 #include "platform/ui/control.h"
 #include "platform/ui/drive_list.h"
 #include "platform/ui/folder_list.h"
 #include "platform/ui/form.h"
-#include "platform/windows_paths.h"
 #include "profile/profile.h"
 #include "profile/state.h"
 #include "profile/tables.h"
@@ -20,7 +20,7 @@ namespace folders {
 class Frm_DOWNLOAD : public platform::ui::Form {
 public:
     Frm_DOWNLOAD(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
-                 profile::ProgramState& state, const platform::WinePrefix& prefix);
+                 profile::ProgramState& state, const platform::Host& host);
 
     platform::ui::Label Label1;
     platform::ui::FolderList Dir1;
@@ -45,14 +45,14 @@ private:
 
     const profile::Profile& m_profile;
     profile::ProgramState& m_state;
-    const platform::WinePrefix& m_prefix;
+    const platform::Host& m_host;
     char m_LOAD_DONE = '0';
 };
 
 // The folder menu command of one data kind: CUR_PATH from the kind's folder key, CUR_NAME that
 // key, then a fresh dialog with the kind in its caption, shown modally.
 void choose_download_folder(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
-                            profile::ProgramState& state, const platform::WinePrefix& prefix,
+                            profile::ProgramState& state, const platform::Host& host,
                             const profile::DataKind& kind);
 
 } // namespace folders

@@ -1,7 +1,7 @@
 #include "launch/connect.h"
 
 #include "platform/error.h"
-#include "platform/process.h"
+#include "shared/message.h"
 
 namespace launch {
 
@@ -10,20 +10,20 @@ std::string terminal_command_line(std::string_view dir) {
 }
 
 void connect_to_service(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
-                        const platform::WinePrefix& prefix, int reservation_lines, ConnectMode mode) {
+                        const platform::Host& host, int reservation_lines, ConnectMode mode) {
     if (reservation_lines == 0 && mode != ConnectMode::ConnectOnly) {
-        profile::show_message(toolkit, "何もダウンロード予約されていません");
+        shared::show_message(toolkit, "何もダウンロード予約されていません");
         return;
     }
     const std::string dir = profile.lookup(profile::HIDETERM_INI, "HideTerm", "ExeDir");
     try {
-        platform::start_command_line(prefix, terminal_command_line(dir));
+        host.start_command_line(terminal_command_line(dir));
     } catch (const platform::Error& error) {
         // A missing program keeps the message the terminal's users know. Any other failure
         // says what went wrong rather than passing for a start.
-        profile::show_message(toolkit, error.number() == platform::ErrorNumber::FileNotFound
-                                           ? std::string("秀Termが存在しません")
-                                           : std::string(error.what()));
+        shared::show_message(toolkit, error.number() == platform::ErrorNumber::FileNotFound
+                                          ? std::string("秀Termが存在しません")
+                                          : std::string(error.what()));
     }
 }
 

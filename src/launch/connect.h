@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/host.h"
 #include "platform/ui/toolkit.h"
-#include "platform/windows_paths.h"
 #include "profile/profile.h"
 
 #include <string>
@@ -22,6 +22,6 @@ std::string terminal_command_line(std::string_view dir);
 // says so and stops. Otherwise starts the terminal from the folder that Hideterm.INI names
 // and forgets it. A failure to start is shown in a message; nothing follows it.
 void connect_to_service(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
-                        const platform::WinePrefix& prefix, int reservation_lines, ConnectMode mode);
+                        const platform::Host& host, int reservation_lines, ConnectMode mode);
 
 } // namespace launch

@@ -25,6 +25,17 @@ private:
     ErrorNumber m_number;
 };
 
+// The host's errors that more than one place raises, with the texts Windows gives them.
+inline Error file_not_found() {
+    return Error(ErrorNumber::FileNotFound, "ファイルが見つかりません。");
+}
+inline Error device_unavailable() {
+    return Error(ErrorNumber::DeviceUnavailable, "デバイスが準備されていません。");
+}
+inline Error path_not_found() {
+    return Error(ErrorNumber::PathNotFound, "パスが見つかりません。");
+}
+
 // Thrown to end the program at once after a fatal message. Deliberately not a std::exception,
 // so that no generic catch swallows it; the toolkit catches it where it delivers events.
 struct ProgramEnd {};

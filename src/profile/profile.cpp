@@ -4,14 +4,10 @@
 
 namespace profile {
 
-void show_message(platform::ui::Toolkit& toolkit, std::string_view text) {
-    toolkit.message_box(text, "RACEFEED");
-}
-
 std::string Profile::INI_READ(std::string_view section, std::string_view key) const {
     std::string value = lookup(section, key);
     if (value.empty()) {
-        show_message(m_toolkit, "RACEFEED.INIが正常に読み込めませんでした");
+        m_show_message("RACEFEED.INIが正常に読み込めませんでした");
         platform::end_program();
     }
     return value;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/profile_file.h"
-#include "platform/ui/toolkit.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,15 +11,15 @@ namespace profile {
 inline constexpr std::string_view RACEFEED_INI = "RACEFEED.INI";
 inline constexpr std::string_view HIDETERM_INI = "Hideterm.INI";
 
-// Every message the program shows: exclamation icon, one OK button, title "RACEFEED".
-void show_message(platform::ui::Toolkit& toolkit, std::string_view text);
+// How the strict read tells its failure to the user before the program ends.
+using ShowMessage = std::function<void(std::string_view text)>;
 
 // The three ways the program reaches its profile. Nothing is cached: each call is one read or
 // one write of the file.
 class Profile {
 public:
-    Profile(platform::ProfileStore& store, platform::ui::Toolkit& toolkit)
-        : m_store(store), m_toolkit(toolkit) {}
+    Profile(platform::ProfileStore& store, ShowMessage show_message)
+        : m_store(store), m_show_message(std::move(show_message)) {}
 
     // The strict read: an empty or missing value shows "RACEFEED.INIが正常に読み込めませんでした"
     // and ends the program (throws platform::ProgramEnd), so no later code of the caller runs.
@@ -33,11 +33,9 @@ public:
     // the program carries on.
     void INI_WRITE(std::string_view section, std::string_view key, std::string_view value) const;
 
-    platform::ui::Toolkit& toolkit() const { return m_toolkit; }
-
 private:
     platform::ProfileStore& m_store;
-    platform::ui::Toolkit& m_toolkit;
+    ShowMessage m_show_message;
 };
 
 } // namespace profile

@@ -1,6 +1,6 @@
 #include "platform/error.h"
-#include "platform/process.h"
-#include "platform/windows_paths.h"
+#include "platform/wine/process.h"
+#include "platform/wine/wine_host.h"
 #include "support/child_processes.h"
 #include "support/scoped_environment.h"
 #include "support/temp_prefix.h"
@@ -27,7 +27,7 @@ using test_support::no_child_left;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::ErrorNumber;
-using platform::WinePrefix;
+using platform::WineHost;
 using test_support::ScopedEnvironment;
 using test_support::TempPrefix;
 
@@ -107,7 +107,9 @@ public:
         ::setenv("PATH", path.c_str(), 1);
     }
 
-    void start(const std::string& command_line) const { platform::start_command_line(wine, command_line); }
+    void start(const std::string& command_line) const {
+        platform::wine::start_command_line(wine, command_line);
+    }
 
     // What the stand-in recorded, once it has finished.
     std::vector<std::string> recorded() const {
@@ -128,7 +130,7 @@ public:
     }
 
     TempPrefix prefix;
-    WinePrefix wine{prefix.path()};
+    WineHost wine{prefix.path()};
 
 private:
     fs::path m_record = prefix.path() / "record.txt";
@@ -238,7 +240,7 @@ TEST(StartCommandLineTest, AProgramTheHostRefusesNamesTheCause) {
 
 TEST(SplitCommandLineTest, SplitsTheWindowsWay) {
     TempPrefix prefix;
-    const WinePrefix wine(prefix.path());
+    const WineHost wine(prefix.path());
     for (const char* file :
          {"HTERM/HIDETERM.EXE", "Program Files/HTERM/HIDETERM.EXE", "My", "My Tools/X.EXE"})
         write_program(prefix.drive_c() / file, "", not_executable);
@@ -274,7 +276,8 @@ TEST(SplitCommandLineTest, SplitsTheWindowsWay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command_line);
-        const platform::ParsedCommandLine parsed = platform::split_command_line(wine, c.command_line);
+        const platform::wine::ParsedCommandLine parsed =
+            platform::wine::split_command_line(wine, c.command_line);
         EXPECT_EQ(parsed.program, c.program);
         EXPECT_EQ(parsed.arguments, c.arguments);
     }

@@ -1,5 +1,5 @@
 #include "platform/error.h"
-#include "profile/frm_center.h"
+#include "shared/frm_center.h"
 #include "support/headless_app.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,7 @@ namespace {
 
 using test_support::HeadlessApp;
 
-TEST(Profile, StrictReadOfAnEmptyValueShowsItsMessageAndEndsTheProgram)
-{
+TEST(Profile, StrictReadOfAnEmptyValueShowsItsMessageAndEndsTheProgram) {
     HeadlessApp app;
     app.profile.INI_WRITE("SAVE", "AUTO", "");
     bool after_read = false;
@@ -26,27 +25,24 @@ TEST(Profile, StrictReadOfAnEmptyValueShowsItsMessageAndEndsTheProgram)
     EXPECT_EQ(app.profile.lookup("SAVE", "AUTO"), "");
 }
 
-TEST(Profile, StrictReadReturnsJapaneseValuesExactly)
-{
+TEST(Profile, StrictReadReturnsJapaneseValuesExactly) {
     HeadlessApp app;
     app.profile.INI_WRITE("出馬表", "札幌", "C:\\競馬");
     EXPECT_EQ(app.profile.INI_READ("出馬表", "札幌"), "C:\\競馬");
     EXPECT_TRUE(app.toolkit.messages().empty());
 }
 
-TEST(Profile, LookupReadsTheTerminalsProfile)
-{
+TEST(Profile, LookupReadsTheTerminalsProfile) {
     HeadlessApp app;
     app.install_terminal_profile("D:\\DATA");
     EXPECT_EQ(app.profile.lookup(profile::HIDETERM_INI, "HideTerm", "DOWNLOADPATH"), "D:\\DATA");
     EXPECT_EQ(app.profile.lookup("DOWNLOAD", "PATH"), "");
 }
 
-TEST(FrmCenter, CentresTheOuterWindowWithTheHourglassMeanwhile)
-{
+TEST(FrmCenter, CentresTheOuterWindowWithTheHourglassMeanwhile) {
     HeadlessApp app;
     platform::ui::Form form(app.toolkit, {.name = "F", .caption = "", .client = {4500, 1800}});
-    profile::FRM_CENTER(form);
+    shared::FRM_CENTER(form);
     const auto screen = app.toolkit.screen_size();
     EXPECT_EQ(form.left(), screen.width / 2 - form.width() / 2);
     EXPECT_EQ(form.top(), screen.height / 2 - form.height() / 2);

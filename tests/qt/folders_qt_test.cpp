@@ -2,9 +2,10 @@
 #include "platform/profile_file.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
-#include "platform/windows_paths.h"
+#include "platform/wine/wine_host.h"
 #include "profile/profile.h"
 #include "profile/state.h"
+#include "shared/message.h"
 #include "support/temp_prefix.h"
 
 #include <QApplication>
@@ -48,9 +49,9 @@ TEST(FoldersQtTest, DoubleClickInTheFolderListPicksTheFolderASingleClickOnlyHigh
     char name[] = "folders_qt_test";
     char* argv[] = {name, nullptr};
     platform::qt::QtToolkit toolkit(1, argv);
-    const platform::WinePrefix wine(prefix.path());
+    const platform::WineHost wine(prefix.path());
     platform::ProfileStore store(prefix.windows_directory());
-    const profile::Profile profile(store, toolkit);
+    const profile::Profile profile = shared::program_profile(store, toolkit);
     profile::ProgramState state;
 
     struct Seen {

@@ -4,9 +4,10 @@
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/ui/form_slot.h"
-#include "platform/windows_paths.h"
+#include "platform/wine/wine_host.h"
 #include "profile/profile.h"
 #include "profile/state.h"
+#include "shared/message.h"
 #include "support/temp_prefix.h"
 
 #include <QAbstractButton>
@@ -65,9 +66,9 @@ struct Program {
     char name[17] = "qt_toolkit_tests";
     char* argv[2] = {name, nullptr};
     platform::qt::QtToolkit toolkit{1, argv};
-    platform::WinePrefix wine{prefix.path()};
+    platform::WineHost wine{prefix.path()};
     platform::ProfileStore store{wine.windows_directory()};
-    profile::Profile profile{store, toolkit};
+    profile::Profile profile{shared::program_profile(store, toolkit)};
     profile::ProgramState state;
     std::optional<app::FRM_MAIN> main;
 };
@@ -230,7 +231,7 @@ TEST(QtToolkitEndTest, CtrlF4AndTheCloseBoxEndTheProgramWritingNothing) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
             c.act(*shown);
         });
-        EXPECT_EQ(program.toolkit.run_main(*program.main), 0) << c.how;
+        EXPECT_EQ(program.toolkit.run(*program.main), 0) << c.how;
         EXPECT_TRUE(program.toolkit.ending()) << c.how;
         EXPECT_FALSE(any_window_visible()) << c.how;
         EXPECT_EQ(program.prefix.read_windows_file("RACEFEED.INI"), before) << c.how;
@@ -282,7 +283,7 @@ TEST_F(QtToolkitTest, ProgramEndInsideAModalWindowClosesEverythingAndEndsTheRun)
         });
         QTest::mouseClick(outer_window->findChild<QPushButton*>("Open"), Qt::LeftButton);
     });
-    EXPECT_EQ(toolkit.run_main(outer), 0);
+    EXPECT_EQ(toolkit.run(outer), 0);
     EXPECT_TRUE(toolkit.ending());
     EXPECT_FALSE(outer.ran_after_modal);
     EXPECT_EQ(toolkit.window(outer), nullptr);
@@ -298,7 +299,7 @@ TEST_F(QtToolkitTest, SettingsMenuOverAMissingSwitchEndsTheProgramAfterItsMessag
         auto* settei = find<QMenu>("SETTEI");
         settei->popup(window->mapToGlobal(QPoint(0, 0)));
     });
-    EXPECT_EQ(toolkit.run_main(*main), 0);
+    EXPECT_EQ(toolkit.run(*main), 0);
     EXPECT_EQ(text, "RACEFEED.INIが正常に読み込めませんでした");
     EXPECT_TRUE(toolkit.ending());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -318,7 +319,7 @@ TEST_F(QtToolkitTest, StartUpThatEndsWithAMessageShowsNoWindow) {
         buttons = box.standardButtons();
     });
     main.emplace(toolkit, profile, state, wine);
-    EXPECT_EQ(toolkit.run_main(*main), 0);
+    EXPECT_EQ(toolkit.run(*main), 0);
     EXPECT_EQ(text, "HIDETERM.INIが存在しません");
     EXPECT_EQ(title, "RACEFEED");
     EXPECT_EQ(icon, QMessageBox::Warning);

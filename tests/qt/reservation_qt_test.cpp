@@ -7,6 +7,7 @@
 #include "profile/tables.h"
 #include "reservation/frm_yoyaku.h"
 #include "reservation/frm_yoyaku2.h"
+#include "shared/message.h"
 #include "support/temp_prefix.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ struct ReservationQtTest : ::testing::Test {
     char* argv[2] = {name, nullptr};
     platform::qt::QtToolkit toolkit{1, argv};
     platform::ProfileStore store{prefix.windows_directory()};
-    profile::Profile profile{store, toolkit};
+    profile::Profile profile{shared::program_profile(store, toolkit)};
     profile::ProgramState state;
     std::vector<std::string> messages;
     QTimer closer;

@@ -3,9 +3,10 @@
 #include "platform/encoding.h"
 #include "platform/profile_file.h"
 #include "platform/ui/headless.h"
-#include "platform/windows_paths.h"
+#include "platform/wine/wine_host.h"
 #include "profile/profile.h"
 #include "profile/state.h"
+#include "shared/message.h"
 #include "support/temp_prefix.h"
 
 #include <string>
@@ -17,27 +18,24 @@ namespace test_support {
 // it over the real prefix and Qt.
 struct HeadlessApp {
     TempPrefix prefix;
-    platform::WinePrefix wine{prefix.path()};
+    platform::WineHost wine{prefix.path()};
     platform::ProfileStore store{prefix.windows_directory()};
     platform::ui::HeadlessToolkit toolkit;
-    profile::Profile profile{store, toolkit};
+    profile::Profile profile{shared::program_profile(store, toolkit)};
     profile::ProgramState state;
 
     // Profile texts are written in UTF-8 here and land in the file as code page 932.
-    void write_ini(std::string_view name, std::string_view utf8_text) const
-    {
+    void write_ini(std::string_view name, std::string_view utf8_text) const {
         prefix.write_windows_file(name, platform::utf8_to_cp932(utf8_text));
     }
     std::string ini_bytes() const { return prefix.read_windows_file("RACEFEED.INI"); }
-    std::string value(std::string_view section, std::string_view key) const
-    {
+    std::string value(std::string_view section, std::string_view key) const {
         return store.get("RACEFEED.INI", section, key);
     }
     // The terminal's profile naming a download folder, as on a machine where it is installed.
-    void install_terminal_profile(std::string_view download_path = "C:\\DL") const
-    {
-        write_ini("Hideterm.INI", "[HideTerm]\r\nDOWNLOADPATH=" + std::string(download_path) +
-                                      "\r\nExeDir=C:\\HTERM\r\n");
+    void install_terminal_profile(std::string_view download_path = "C:\\DL") const {
+        write_ini("Hideterm.INI",
+                  "[HideTerm]\r\nDOWNLOADPATH=" + std::string(download_path) + "\r\nExeDir=C:\\HTERM\r\n");
     }
 };
 

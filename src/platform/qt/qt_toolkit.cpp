@@ -50,7 +50,7 @@ QtToolkit::~QtToolkit() {
     m_application.reset();
 }
 
-int QtToolkit::run_main(ui::Form& main_form) {
+int QtToolkit::run(ui::Form& main_form) {
     try {
         main_form.load();
     } catch (const ProgramEnd&) {

@@ -19,7 +19,7 @@ class FormWindow;
 // for a form when the form is shown and drops it when the form closes, mirrors the controls'
 // changes into the widgets and delivers user actions back to the controls. Every delivery
 // goes through deliver(): a ProgramEnd thrown by a handler closes every window and ends every
-// event loop, nested modal ones included, and run_main() then returns 0.
+// event loop, nested modal ones included, and run() then returns 0.
 class QtToolkit final : public ui::Toolkit {
 public:
     QtToolkit(int argc, char** argv);
@@ -27,9 +27,7 @@ public:
     QtToolkit(const QtToolkit&) = delete;
     QtToolkit& operator=(const QtToolkit&) = delete;
 
-    // Loads the main form, shows it and serves events until the program ends. A ProgramEnd
-    // from the form's Load (a start-up that ends after its message) ends it before any window.
-    int run_main(ui::Form& main_form);
+    int run(ui::Form& main_form) override;
 
     // Runs one user action; a ProgramEnd from it ends the program.
     void deliver(const std::function<void()>& action) noexcept;

@@ -9,7 +9,7 @@ namespace platform::ui {
 
 namespace {
 
-std::string entry_text(const WinePrefix::Drive& drive) {
+std::string entry_text(const Drive& drive) {
     std::string text{drive.letter, ':'};
     if (!drive.removable && !drive.label.empty())
         text += " [" + drive.label + "]";
@@ -18,10 +18,10 @@ std::string entry_text(const WinePrefix::Drive& drive) {
 
 } // namespace
 
-DriveList::DriveList(Form& form, std::string name, Rect place, const WinePrefix& prefix, Frame* container)
-    : Control(form, ControlKind::DriveList, std::move(name), place, container), m_prefix(prefix) {
+DriveList::DriveList(Form& form, std::string name, Rect place, const Host& host, Frame* container)
+    : Control(form, ControlKind::DriveList, std::move(name), place, container), m_host(host) {
     read_drives();
-    const auto current = std::find(m_letters.begin(), m_letters.end(), m_prefix.current_drive());
+    const auto current = std::find(m_letters.begin(), m_letters.end(), m_host.current_drive());
     if (current != m_letters.end())
         m_list_index = static_cast<int>(current - m_letters.begin());
     else if (!m_letters.empty())
@@ -36,7 +36,7 @@ void DriveList::set_drive(std::string_view text) {
     const char letter = text.empty() ? '\0' : ascii_lower(text.front());
     const auto found = std::find(m_letters.begin(), m_letters.end(), letter);
     if (letter < 'a' || letter > 'z' || found == m_letters.end())
-        throw Error(ErrorNumber::DeviceUnavailable, "デバイスが準備されていません。");
+        throw device_unavailable();
     choose(static_cast<int>(found - m_letters.begin()));
 }
 
@@ -57,7 +57,7 @@ void DriveList::select(int index) {
 void DriveList::read_drives() {
     m_letters.clear();
     m_items.clear();
-    for (const WinePrefix::Drive& drive : m_prefix.drives()) {
+    for (const Drive& drive : m_host.drives()) {
         m_letters.push_back(drive.letter);
         m_items.push_back(entry_text(drive));
     }

@@ -2,49 +2,13 @@
 
 #include "platform/error.h"
 #include "platform/text.h"
+#include "platform/windows_path.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace platform::ui {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-bool is_separator(char c) {
-    return c == '\\' || c == '/';
-}
-
-// The folders of a path below its drive ("\DL\.\HYO\..\SEI" -> DL, SEI), never above the root.
-std::vector<std::string> split_components(std::string_view below_drive) {
-    std::vector<std::string> components;
-    while (!below_drive.empty()) {
-        const auto end = std::find_if(below_drive.begin(), below_drive.end(), is_separator);
-        const std::string_view component(below_drive.begin(), end);
-        below_drive.remove_prefix(component.size() + (end == below_drive.end() ? 0 : 1));
-        if (component.empty() || component == ".")
-            continue;
-        if (component == "..") {
-            if (!components.empty())
-                components.pop_back();
-            continue;
-        }
-        components.emplace_back(component);
-    }
-    return components;
-}
-
-std::string join_path(char letter, const std::vector<std::string>& components, std::size_t count) {
-    std::string path{ascii_upper(letter), ':', '\\'};
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            path += '\\';
-        path += components[i];
-    }
-    return path;
-}
 
 // Sorted ignoring ASCII case, as the folder list shows them; byte order breaks ties.
 bool folder_order(const std::string& a, const std::string& b) {
@@ -57,17 +21,13 @@ bool folder_order(const std::string& a, const std::string& b) {
     return fa != fb ? fa < fb : a < b;
 }
 
-[[noreturn]] void path_not_found() {
-    throw Error(ErrorNumber::PathNotFound, "パスが見つかりません。");
-}
-
 } // namespace
 
-FolderList::FolderList(Form& form, std::string name, Rect place, const WinePrefix& prefix, Frame* container)
-    : Control(form, ControlKind::FolderList, std::move(name), place, container), m_prefix(prefix) {
+FolderList::FolderList(Form& form, std::string name, Rect place, const Host& host, Frame* container)
+    : Control(form, ControlKind::FolderList, std::move(name), place, container), m_host(host) {
     // A folder list starts in the process's current folder, as a fresh one does on Windows.
     try {
-        m_path = resolve(m_prefix.current_folder(m_prefix.current_drive()));
+        m_path = resolve(m_host.current_folder(m_host.current_drive()));
         build_lines();
     } catch (const Error&) {
         m_path.clear();
@@ -76,30 +36,20 @@ FolderList::FolderList(Form& form, std::string name, Rect place, const WinePrefi
 
 std::string FolderList::resolve(std::string_view text) const {
     if (text.size() < 2 || !is_ascii_letter(text[0]) || text[1] != ':')
-        path_not_found();
+        throw path_not_found();
     const char letter = ascii_lower(text[0]);
-    const std::optional<WinePrefix::Drive> drive = m_prefix.drive(letter);
+    const std::optional<Drive> drive = m_host.drive(letter);
     if (!drive || !drive->ready)
-        throw Error(ErrorNumber::DeviceUnavailable, "デバイスが準備されていません。");
+        throw device_unavailable();
 
     const std::string_view rest = text.substr(2);
     std::string full(text);
-    if (rest.empty() || !is_separator(rest.front()))
-        full = m_prefix.current_folder(letter) + "\\" + std::string(rest);
-    std::vector<std::string> components = split_components(std::string_view(full).substr(2));
-
-    const std::string written = join_path(letter, components, components.size());
-    const std::optional<fs::path> host = m_prefix.to_host(written);
-    std::error_code error;
-    if (!host || !fs::is_directory(*host, error))
-        path_not_found();
-    // The prefix matched each folder ignoring case; keep the names as they are on disk.
-    fs::path folder = *host;
-    for (std::size_t i = components.size(); i > 0; --i) {
-        components[i - 1] = folder.filename().string();
-        folder = folder.parent_path();
-    }
-    return join_path(letter, components, components.size());
+    if (rest.empty() || (rest.front() != '\\' && rest.front() != '/'))
+        full = m_host.current_folder(letter) + "\\" + std::string(rest);
+    const std::optional<std::string> folder = m_host.existing_folder(full);
+    if (!folder)
+        throw path_not_found();
+    return *folder;
 }
 
 void FolderList::set_path(std::string_view text) {
@@ -139,35 +89,23 @@ void FolderList::activate(int index) {
 void FolderList::build_lines() {
     m_lines.clear();
     m_list_index = m_current_index = -1;
-    if (m_path.empty())
+    const std::optional<DrivePath> path = parse_drive_path(m_path);
+    if (!path)
         return;
-    const char letter = ascii_lower(m_path.front());
-    const std::vector<std::string> components = split_components(std::string_view(m_path).substr(2));
+    const std::vector<std::string>& components = path->components;
 
-    m_lines.push_back(
-        {std::string{letter, ':', '\\'}, 0, FolderLook::Open, join_path(letter, components, 0)});
+    m_lines.push_back({std::string{path->letter, ':', '\\'}, 0, FolderLook::Open, path->text(0)});
     for (std::size_t i = 0; i < components.size(); ++i)
-        m_lines.push_back(
-            {components[i], static_cast<int>(i) + 1, FolderLook::Open, join_path(letter, components, i + 1)});
+        m_lines.push_back({components[i], static_cast<int>(i) + 1, FolderLook::Open, path->text(i + 1)});
     m_current_index = m_list_index = list_count() - 1;
 
-    std::vector<std::string> subfolders;
-    std::error_code error;
-    if (const std::optional<fs::path> host = m_prefix.to_host(m_path)) {
-        for (fs::directory_iterator it(*host, error), end; !error && it != end; it.increment(error)) {
-            std::string name = it->path().filename().string();
-            std::error_code kind_error;
-            // Names starting with a dot are hidden on the prefix's drives.
-            if (!name.empty() && name.front() != '.' && it->is_directory(kind_error))
-                subfolders.push_back(std::move(name));
-        }
-    }
+    std::vector<std::string> subfolders = m_host.subfolders(m_path);
     std::sort(subfolders.begin(), subfolders.end(), folder_order);
     const std::string parent = components.empty() ? m_path : m_path + "\\";
     const int indent = static_cast<int>(components.size()) + 1;
     for (std::string& name : subfolders) {
-        std::string path = parent + name;
-        m_lines.push_back({std::move(name), indent, FolderLook::Closed, std::move(path)});
+        std::string folder = parent + name;
+        m_lines.push_back({std::move(name), indent, FolderLook::Closed, std::move(folder)});
     }
 }
 

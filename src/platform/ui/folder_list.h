@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/host.h"
 #include "platform/ui/control.h"
-#include "platform/windows_paths.h"
 
 #include <functional>
 #include <string>
@@ -26,11 +26,10 @@ struct FolderLine {
 // the lines that show it: the root, each folder down to the current one (open), then the
 // current folder's subfolders (closed), each one step further in. A single click only
 // highlights a line; a double click makes its folder current and fires Change. It reads the
-// host through the prefix and never changes the process's current folders.
+// folders through the host and never changes the process's current folders.
 class FolderList : public Control {
 public:
-    FolderList(Form& form, std::string name, Rect place, const WinePrefix& prefix,
-               Frame* container = nullptr);
+    FolderList(Form& form, std::string name, Rect place, const Host& host, Frame* container = nullptr);
 
     // "" only when the process's current folder could not be opened when the list was built.
     const std::string& path() const { return m_path; }
@@ -61,7 +60,7 @@ private:
     std::string resolve(std::string_view text) const;
     void build_lines();
 
-    const WinePrefix& m_prefix;
+    const Host& m_host;
     std::string m_path;
     std::vector<FolderLine> m_lines;
     int m_list_index = -1;

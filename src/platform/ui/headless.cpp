@@ -1,5 +1,7 @@
 #include "platform/ui/headless.h"
 
+#include "platform/error.h"
+
 namespace platform::ui {
 
 void HeadlessToolkit::expect_modal(const std::string& form_name, Script script) {
@@ -18,6 +20,15 @@ std::vector<std::string> HeadlessToolkit::message_texts() const {
     for (const auto& message : m_messages)
         texts.push_back(message.text);
     return texts;
+}
+
+int HeadlessToolkit::run(Form& main_form) {
+    try {
+        main_form.load();
+        show(main_form);
+    } catch (const ProgramEnd&) {
+    }
+    return 0;
 }
 
 void HeadlessToolkit::show(Form& form) {

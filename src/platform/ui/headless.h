@@ -40,6 +40,8 @@ public:
     // The pointer values the screen took, in order.
     const std::vector<MousePointer>& screen_pointer_history() const { return m_screen_pointers; }
 
+    // Loads and shows the main form, then returns: there are no events to serve.
+    int run(Form& main_form) override;
     void show(Form& form) override;
     void show_modal(Form& form) override;
     void form_closed(Form& form) override;

@@ -34,6 +34,11 @@ class Toolkit {
 public:
     virtual ~Toolkit() = default;
 
+    // Loads the main form, shows it and serves events until the program ends; the exit status.
+    // A ProgramEnd from the form's Load (a start-up that ends after its message) ends it before
+    // any window shows.
+    virtual int run(Form& main_form) = 0;
+
     // The main window: shown and left open; run() then serves its events.
     virtual void show(Form& form) = 0;
     // Returns once the form is closed. If the program was ended while it was open (a ProgramEnd

@@ -12,7 +12,7 @@ using test_support::ListHost;
 
 struct DriveListTest : ::testing::Test {
     test_support::TempPrefix prefix;
-    platform::WinePrefix wine{prefix.path()};
+    platform::WineHost wine{prefix.path()};
     platform::ui::HeadlessToolkit toolkit;
 
     void SetUp() override {

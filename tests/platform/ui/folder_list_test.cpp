@@ -19,7 +19,7 @@ constexpr auto Closed = FolderLook::Closed;
 
 struct FolderListTest : ::testing::Test {
     test_support::TempPrefix prefix;
-    platform::WinePrefix wine{prefix.path()};
+    platform::WineHost wine{prefix.path()};
     platform::ui::HeadlessToolkit toolkit;
 
     void SetUp() override {

@@ -4,7 +4,7 @@
 #include "platform/ui/folder_list.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless.h"
-#include "platform/windows_paths.h"
+#include "platform/wine/wine_host.h"
 #include "support/temp_prefix.h"
 
 #include <filesystem>
@@ -15,7 +15,7 @@ namespace test_support {
 
 // A form holding one drive list and one folder list over a temporary prefix, counting Change.
 struct ListHost : platform::ui::Form {
-    ListHost(platform::ui::Toolkit& toolkit, const platform::WinePrefix& wine)
+    ListHost(platform::ui::Toolkit& toolkit, const platform::WineHost& wine)
         : Form(toolkit, {.name = "HOST",
                          .caption = "",
                          .client = {3600, 3000},

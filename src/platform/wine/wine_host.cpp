@@ -1,7 +1,10 @@
-#include "platform/windows_paths.h"
+#include "platform/wine/wine_host.h"
 
 #include "platform/error.h"
 #include "platform/text.h"
+#include "platform/windows_path.h"
+#include "platform/wine/file_names.h"
+#include "platform/wine/process.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,59 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view label_file_name = ".windows-label";
-
-struct DrivePath {
-    char letter; // lower case
-    std::vector<std::string> components;
-};
-
-// "C:\DL\HYO", "c:/dl", "C:\\DL\\\\HYO", "C:", "C:\". A drive-relative "C:DL" is taken from the
-// root, as the program never keeps relative paths.
-std::optional<DrivePath> parse_drive_path(std::string_view text) {
-    if (text.size() < 2 || !is_ascii_letter(text[0]) || text[1] != ':')
-        return std::nullopt;
-    DrivePath path{ascii_lower(text[0]), {}};
-    std::string_view rest = text.substr(2);
-    while (!rest.empty()) {
-        const std::size_t end = rest.find_first_of("\\/");
-        const std::string_view component = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (component.empty() || component == ".")
-            continue;
-        if (component == "..") {
-            if (!path.components.empty())
-                path.components.pop_back();
-            continue;
-        }
-        path.components.emplace_back(component);
-    }
-    return path;
-}
-
-std::string format_drive_path(char letter, const std::vector<std::string>& components) {
-    std::string text{ascii_upper(letter), ':', '\\'};
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        if (i > 0)
-            text += '\\';
-        text += components[i];
-    }
-    return text;
-}
-
-// The entry of `folder` called `name`: that spelling when it exists, otherwise the first in byte
-// order that differs only in ASCII case.
-std::optional<std::string> find_entry(const fs::path& folder, std::string_view name) {
-    std::error_code error;
-    if (fs::symlink_status(folder / name, error).type() != fs::file_type::not_found && !error)
-        return std::string(name);
-    std::optional<std::string> found;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string entry = it->path().filename().string();
-        if (equal_ignoring_ascii_case(entry, name) && (!found || entry < *found))
-            found = std::move(entry);
-    }
-    return found;
-}
 
 fs::path dosdevices(const fs::path& prefix) {
     return prefix / "dosdevices";
@@ -117,11 +67,11 @@ std::string read_label(const fs::path& root) {
     return label;
 }
 
-WinePrefix::Drive make_drive(char letter, fs::path target) {
+Drive make_drive(char letter, const fs::path& root) {
     std::error_code error;
-    const bool ready = fs::is_directory(target, error);
-    std::string label = ready ? read_label(target) : std::string();
-    return {letter, std::move(target), ready, letter == 'a' || letter == 'b', std::move(label)};
+    const bool ready = fs::is_directory(root, error);
+    std::string label = ready ? read_label(root) : std::string();
+    return {letter, ready, letter == 'a' || letter == 'b', std::move(label)};
 }
 
 struct FileIdentity {
@@ -139,16 +89,9 @@ std::optional<FileIdentity> identity(const fs::path& path) {
 
 } // namespace
 
-std::optional<std::string> normalised_windows_path(std::string_view windows_path) {
-    const std::optional<DrivePath> path = parse_drive_path(windows_path);
-    if (!path)
-        return std::nullopt;
-    return format_drive_path(path->letter, path->components);
-}
+WineHost::WineHost(std::filesystem::path prefix) : m_prefix(std::move(prefix)) {}
 
-WinePrefix::WinePrefix(std::filesystem::path prefix) : m_prefix(std::move(prefix)) {}
-
-std::filesystem::path WinePrefix::from_environment() {
+std::filesystem::path WineHost::from_environment() {
     if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
         return prefix;
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -158,33 +101,68 @@ std::filesystem::path WinePrefix::from_environment() {
     return ".wine";
 }
 
-std::filesystem::path WinePrefix::windows_directory() const {
+std::filesystem::path WineHost::windows_directory() const {
     fs::path folder = m_prefix;
     for (const std::string_view name : {"drive_c", "windows"})
-        folder /= find_entry(folder, name).value_or(std::string(name));
+        folder /= wine::find_entry(folder, name).value_or(std::string(name));
     return folder;
 }
 
-std::vector<WinePrefix::Drive> WinePrefix::drives() const {
+std::vector<Drive> WineHost::drives() const {
     std::vector<Drive> drives;
     for (const char letter : drive_letters(m_prefix)) {
-        if (std::optional<fs::path> target = link_target(m_prefix, letter))
-            drives.push_back(make_drive(letter, std::move(*target)));
+        if (const std::optional<fs::path> root = link_target(m_prefix, letter))
+            drives.push_back(make_drive(letter, *root));
     }
     return drives;
 }
 
-std::optional<WinePrefix::Drive> WinePrefix::drive(char letter) const {
+std::optional<Drive> WineHost::drive(char letter) const {
+    const std::optional<fs::path> root = drive_root(letter);
+    if (!root)
+        return std::nullopt;
+    return make_drive(ascii_lower(letter), *root);
+}
+
+std::optional<std::filesystem::path> WineHost::drive_root(char letter) const {
     letter = ascii_lower(letter);
     if (letter < 'a' || letter > 'z')
         return std::nullopt;
-    std::optional<fs::path> target = link_target(m_prefix, letter);
-    if (!target)
-        return std::nullopt;
-    return make_drive(letter, std::move(*target));
+    return link_target(m_prefix, letter);
 }
 
-std::optional<std::filesystem::path> WinePrefix::to_host(std::string_view windows_path) const {
+std::optional<std::string> WineHost::existing_folder(std::string_view windows_path) const {
+    const std::optional<DrivePath> path = parse_drive_path(windows_path);
+    const std::optional<fs::path> host = path ? to_host(windows_path) : std::nullopt;
+    std::error_code error;
+    if (!host || !fs::is_directory(*host, error))
+        return std::nullopt;
+    // to_host() matched each folder ignoring case; give back the names as they are on disk.
+    DrivePath on_disk = *path;
+    fs::path folder = *host;
+    for (std::size_t i = on_disk.components.size(); i > 0; --i) {
+        on_disk.components[i - 1] = folder.filename().string();
+        folder = folder.parent_path();
+    }
+    return on_disk.text();
+}
+
+std::vector<std::string> WineHost::subfolders(std::string_view windows_path) const {
+    std::vector<std::string> names;
+    const std::optional<fs::path> host = to_host(windows_path);
+    if (!host)
+        return names;
+    std::error_code error;
+    for (fs::directory_iterator it(*host, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        std::error_code kind_error;
+        if (!name.empty() && name.front() != '.' && it->is_directory(kind_error))
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::optional<std::filesystem::path> WineHost::to_host(std::string_view windows_path) const {
     const std::optional<DrivePath> path = parse_drive_path(windows_path);
     if (!path)
         return std::nullopt;
@@ -194,14 +172,14 @@ std::optional<std::filesystem::path> WinePrefix::to_host(std::string_view window
     // Once a component is missing, nothing below it can be on disk.
     bool on_disk = true;
     for (const std::string& component : path->components) {
-        std::optional<std::string> entry = on_disk ? find_entry(*host, component) : std::nullopt;
+        std::optional<std::string> entry = on_disk ? wine::find_entry(*host, component) : std::nullopt;
         on_disk = entry.has_value();
         *host /= entry.value_or(component);
     }
     return host;
 }
 
-std::optional<std::string> WinePrefix::to_windows(const std::filesystem::path& host_path) const {
+std::optional<std::string> WineHost::to_windows(const std::filesystem::path& host_path) const {
     std::vector<std::pair<char, FileIdentity>> roots;
     for (const char letter : drive_letters(m_prefix)) {
         if (const std::optional<fs::path> target = link_target(m_prefix, letter))
@@ -223,7 +201,7 @@ std::optional<std::string> WinePrefix::to_windows(const std::filesystem::path& h
                                            [&](const auto& drive) { return drive.second == *here; });
             if (root != roots.end()) {
                 std::reverse(below.begin(), below.end());
-                return format_drive_path(root->first, below);
+                return DrivePath{root->first, std::move(below)}.text();
             }
         }
         if (!folder.has_relative_path())
@@ -233,27 +211,31 @@ std::optional<std::string> WinePrefix::to_windows(const std::filesystem::path& h
     }
 }
 
-std::string WinePrefix::current_folder(char letter) const {
+std::string WineHost::current_folder(char letter) const {
     letter = ascii_lower(letter);
     const auto found = m_current_folders.find(letter);
     if (found != m_current_folders.end())
         return found->second;
-    return format_drive_path(letter, {});
+    return DrivePath{letter, {}}.text();
 }
 
-void WinePrefix::set_current_folder(std::string_view windows_path) {
+void WineHost::set_current_folder(std::string_view windows_path) {
     const std::optional<DrivePath> path = parse_drive_path(windows_path);
     if (!path)
-        throw Error(ErrorNumber::PathNotFound, "パスが見つかりません。");
+        throw path_not_found();
     const std::optional<Drive> found = drive(path->letter);
     if (!found || !found->ready)
-        throw Error(ErrorNumber::DeviceUnavailable, "デバイスが準備されていません。");
+        throw device_unavailable();
     std::error_code error;
     const std::optional<fs::path> host = to_host(windows_path);
     if (!host || !fs::is_directory(*host, error))
-        throw Error(ErrorNumber::PathNotFound, "パスが見つかりません。");
-    m_current_folders[path->letter] = format_drive_path(path->letter, path->components);
+        throw path_not_found();
+    m_current_folders[path->letter] = path->text();
     m_current_drive = path->letter;
+}
+
+void WineHost::start_command_line(std::string_view command_line) const {
+    wine::start_command_line(*this, command_line);
 }
 
 } // namespace platform

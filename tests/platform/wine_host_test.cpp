@@ -1,5 +1,6 @@
 #include "platform/error.h"
-#include "platform/windows_paths.h"
+#include "platform/windows_path.h"
+#include "platform/wine/wine_host.h"
 #include "support/scoped_environment.h"
 #include "support/temp_prefix.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ErrorNumber;
-using platform::WinePrefix;
+using platform::WineHost;
 using test_support::TempPrefix;
 
 // "Z:" followed by a host path written the Windows way.
@@ -25,7 +26,7 @@ std::string on_drive_z(const fs::path& host) {
     return text;
 }
 
-ErrorNumber error_of(WinePrefix& wine, const std::string& windows_path) {
+ErrorNumber error_of(WineHost& wine, const std::string& windows_path) {
     try {
         wine.set_current_folder(windows_path);
     } catch (const platform::Error& error) {
@@ -43,7 +44,7 @@ protected:
     }
 
     TempPrefix prefix;
-    WinePrefix wine{prefix.path()};
+    WineHost wine{prefix.path()};
 };
 
 TEST_F(WinePrefixTest, DrivesAreTheLetterLinksInOrderWithReadinessAndLabels) {
@@ -61,19 +62,19 @@ TEST_F(WinePrefixTest, DrivesAreTheLetterLinksInOrderWithReadinessAndLabels) {
     fs::create_symlink("../drive_c", dosdevices / "ab:");
     test_support::write_file(dosdevices / "f:", "");
 
-    const std::vector<WinePrefix::Drive> drives = wine.drives();
+    const std::vector<platform::Drive> drives = wine.drives();
     std::string letters;
-    for (const WinePrefix::Drive& drive : drives)
+    for (const platform::Drive& drive : drives)
         letters += drive.letter;
     ASSERT_EQ(letters, "acdez");
 
-    const WinePrefix::Drive& a = drives[0];
-    const WinePrefix::Drive& c = drives[1];
-    const WinePrefix::Drive& d = drives[2];
-    const WinePrefix::Drive& e = drives[3];
-    EXPECT_EQ(c.target, prefix.drive_c());
-    EXPECT_EQ(a.target, prefix.path() / "floppy");
-    EXPECT_EQ(drives[4].target, fs::path("/"));
+    const platform::Drive& a = drives[0];
+    const platform::Drive& c = drives[1];
+    const platform::Drive& d = drives[2];
+    const platform::Drive& e = drives[3];
+    EXPECT_EQ(wine.drive_root(c.letter), prefix.drive_c());
+    EXPECT_EQ(wine.drive_root(a.letter), prefix.path() / "floppy");
+    EXPECT_EQ(wine.drive_root(drives[4].letter), fs::path("/"));
     EXPECT_TRUE(c.ready);
     EXPECT_FALSE(e.ready);
     EXPECT_TRUE(a.removable);
@@ -181,14 +182,14 @@ TEST(WinePrefixEnvironmentTest, PrefixComesFromWineprefixOrHome) {
     test_support::ScopedEnvironment home("HOME", "/home/keiba");
     {
         test_support::ScopedEnvironment set("WINEPREFIX", "/opt/prefix");
-        EXPECT_EQ(WinePrefix::from_environment(), fs::path("/opt/prefix"));
+        EXPECT_EQ(WineHost::from_environment(), fs::path("/opt/prefix"));
     }
     {
         test_support::ScopedEnvironment empty("WINEPREFIX", "");
-        EXPECT_EQ(WinePrefix::from_environment(), fs::path("/home/keiba/.wine"));
+        EXPECT_EQ(WineHost::from_environment(), fs::path("/home/keiba/.wine"));
     }
     test_support::ScopedEnvironment unset("WINEPREFIX", std::nullopt);
-    EXPECT_EQ(WinePrefix::from_environment(), fs::path("/home/keiba/.wine"));
+    EXPECT_EQ(WineHost::from_environment(), fs::path("/home/keiba/.wine"));
 }
 
 TEST_F(WinePrefixTest, CurrentFolderIsKeptPerDrive) {

@@ -1,6 +1,6 @@
-#include "profile/frm_center.h"
+#include "shared/frm_center.h"
 
-namespace profile {
+namespace shared {
 
 using platform::ui::MousePointer;
 
@@ -12,4 +12,4 @@ void FRM_CENTER(platform::ui::Form& form) {
     toolkit.set_screen_pointer(MousePointer::Default);
 }
 
-} // namespace profile
+} // namespace shared

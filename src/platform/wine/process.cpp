@@ -1,7 +1,8 @@
-#include "platform/process.h"
+#include "platform/wine/process.h"
 
 #include "platform/error.h"
-#include "platform/windows_paths.h"
+#include "platform/windows_path.h"
+#include "platform/wine/wine_host.h"
 
 #include <cerrno>
 #include <csignal>
@@ -17,7 +18,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace platform::wine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-bool names_file(const WinePrefix& prefix, std::string_view windows_path) {
+bool names_file(const WineHost& prefix, std::string_view windows_path) {
     std::error_code error;
     const std::optional<fs::path> host = prefix.to_host(windows_path);
     return host && fs::is_regular_file(*host, error);
@@ -222,7 +223,7 @@ int spawn(const fs::path& file, std::vector<std::string> arguments, std::vector<
 
 } // namespace
 
-ParsedCommandLine split_command_line(const WinePrefix& prefix, std::string_view command_line) {
+ParsedCommandLine split_command_line(const WineHost& prefix, std::string_view command_line) {
     while (!command_line.empty() && is_blank(command_line.front()))
         command_line.remove_prefix(1);
 
@@ -251,12 +252,12 @@ ParsedCommandLine split_command_line(const WinePrefix& prefix, std::string_view 
     return parsed;
 }
 
-void start_command_line(const WinePrefix& prefix, std::string_view command_line) {
+void start_command_line(const WineHost& prefix, std::string_view command_line) {
     const ParsedCommandLine parsed = split_command_line(prefix, command_line);
     const std::optional<fs::path> host = prefix.to_host(parsed.program);
     std::error_code error;
     if (!host || !fs::is_regular_file(*host, error))
-        throw Error(ErrorNumber::FileNotFound, "ファイルが見つかりません。");
+        throw file_not_found();
 
     const std::string program = file_name_of(parsed.program);
     std::vector<std::string> environment = child_environment(prefix.prefix());
@@ -283,4 +284,4 @@ void start_command_line(const WinePrefix& prefix, std::string_view command_line)
         throw start_failed(program, "wine を実行できません。" + cause_of(result));
 }
 
-} // namespace platform
+} // namespace platform::wine

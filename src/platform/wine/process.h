@@ -5,8 +5,10 @@
 #include <vector>
 
 namespace platform {
+class WineHost;
+}
 
-class WinePrefix;
+namespace platform::wine {
 
 // Starts a Windows command line as a new process and does not wait for it. The line is split
 // the Windows way, the program path mapped through the prefix's drives; a program the host
@@ -15,7 +17,7 @@ class WinePrefix;
 // message naming the cause) for any other failure to start.
 // The process gets the user's environment with WINEPREFIX set to the prefix, and this
 // process's working folder; a thread of its own waits for it to end, so it leaves no zombie.
-void start_command_line(const WinePrefix& prefix, std::string_view command_line);
+void start_command_line(const WineHost& prefix, std::string_view command_line);
 
 struct ParsedCommandLine {
     std::string program; // the Windows path as written, quotes removed
@@ -28,6 +30,6 @@ struct ParsedCommandLine {
 // none does. The arguments follow the usual rules: blanks separate, quotes group and vanish,
 // 2n backslashes before a quote give n and the quote groups, 2n+1 give n and a literal quote,
 // "" inside quotes is a literal quote, other backslashes are literal.
-ParsedCommandLine split_command_line(const WinePrefix& prefix, std::string_view command_line);
+ParsedCommandLine split_command_line(const WineHost& prefix, std::string_view command_line);
 
-} // namespace platform
+} // namespace platform::wine

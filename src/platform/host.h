@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// One drive as the drive list shows it.
+struct Drive {
+    char letter = 'c';  // lower case, 'a'..'z'
+    bool ready = false; // a disk is in it: its root can be opened
+    bool removable = false;
+    std::string label; // empty when none
+};
+
+// The Windows system as the windows see it: the Windows directory, the drives, folders, the
+// process's current folder per drive, and starting a command line. Paths here are full Windows
+// paths in UTF-8 ("C:\DL\HYO"). The build picks one implementation: over a Wine prefix on
+// Linux (platform/wine), over the real system on Windows (platform/windows). It knows nothing
+// of what the program keeps in its profile.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Where the profile functions put a bare file name, as a path of this machine.
+    virtual std::filesystem::path windows_directory() const = 0;
+
+    // The drives in letter order.
+    virtual std::vector<Drive> drives() const = 0;
+    // std::nullopt when the letter is no drive.
+    virtual std::optional<Drive> drive(char letter) const = 0;
+
+    // The folder a full path names, spelled as on disk and in its plain form ("C:\dl\Hyo" for
+    // "c:/DL//hyo" when that is how the disk spells it); std::nullopt when there is no such folder.
+    virtual std::optional<std::string> existing_folder(std::string_view windows_path) const = 0;
+    // The names of an existing folder's subfolders, in no particular order; hidden ones are left out.
+    virtual std::vector<std::string> subfolders(std::string_view windows_path) const = 0;
+
+    // The process's current folder on a drive ("D:\" until it is changed).
+    virtual std::string current_folder(char letter) const = 0;
+    // The drive of the process's current folder.
+    virtual char current_drive() const = 0;
+
+    // Starts a command line as a new process with a normal window and does not wait for it.
+    // Throws Error 53 when there is no program at the path, another Error for any other failure
+    // to start, with a message that says why.
+    virtual void start_command_line(std::string_view command_line) const = 0;
+};
+
+} // namespace platform
