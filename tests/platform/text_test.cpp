@@ -11,8 +11,7 @@ struct CodePointCase {
     const char* last_two;
 };
 
-TEST(CodePoints, CountsAndCutsByCharacterNotByte)
-{
+TEST(CodePoints, CountsAndCutsByCharacterNotByte) {
     const CodePointCase cases[] = {
         {"", 0, "", ""},
         {"5", 1, "5", "5"},

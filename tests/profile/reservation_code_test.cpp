@@ -6,8 +6,7 @@ namespace {
 
 using profile::Flag;
 
-TEST(ReservationCode, EncodesFlagsAndPaddedFields)
-{
+TEST(ReservationCode, EncodesFlagsAndPaddedFields) {
     struct Case {
         profile::ReservationFields fields;
         const char* code;
@@ -24,8 +23,7 @@ TEST(ReservationCode, EncodesFlagsAndPaddedFields)
     }
 }
 
-TEST(ReservationCode, DecodesPositionsWithoutCheckingForm)
-{
+TEST(ReservationCode, DecodesPositionsWithoutCheckingForm) {
     EXPECT_TRUE(profile::reserved("110", Flag::Latest));
     EXPECT_TRUE(profile::reserved("110", Flag::Previous));
     EXPECT_FALSE(profile::reserved("110", Flag::DateRange));
@@ -37,16 +35,14 @@ TEST(ReservationCode, DecodesPositionsWithoutCheckingForm)
     EXPECT_EQ(profile::days_text("10196-08-3103"), "03");
 }
 
-TEST(ReservationCode, HandEditedCodesNeverReadAsReservedByAccident)
-{
+TEST(ReservationCode, HandEditedCodesNeverReadAsReservedByAccident) {
     struct Case {
         const char* code;
         bool latest, previous, date_range;
     };
     const Case cases[] = {
-        {"", false, false, false},          {"1", true, false, false},
-        {"2x1", false, false, true},        {"ｱ1", false, true, false},
-        {"yes", false, false, false},       {"0010", false, false, true},
+        {"", false, false, false},  {"1", true, false, false},    {"2x1", false, false, true},
+        {"ｱ1", false, true, false}, {"yes", false, false, false}, {"0010", false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

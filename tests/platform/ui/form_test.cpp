@@ -9,9 +9,8 @@ namespace {
 using namespace platform::ui;
 
 struct Dialog : Form {
-    explicit Dialog(Toolkit& toolkit, int& loads) : Form(toolkit, {.name = "DLG", .caption = "", .client = {}}), m_loads(loads)
-    {
-    }
+    explicit Dialog(Toolkit& toolkit, int& loads)
+        : Form(toolkit, {.name = "DLG", .caption = "", .client = {}}), m_loads(loads) {}
     Frame frame{*this, "Frame1", "", {}};
     CheckBox box{*this, "Check1", "", {}, &frame};
     TextBox field{*this, "Text1", {}};
@@ -26,8 +25,7 @@ private:
     int& m_loads;
 };
 
-TEST(CheckBoxClick, FiresOnEveryChangeByUserOrCodeButNotOnTheSameValue)
-{
+TEST(CheckBoxClick, FiresOnEveryChangeByUserOrCodeButNotOnTheSameValue) {
     HeadlessToolkit toolkit;
     int loads = 0;
     Dialog dialog(toolkit, loads);
@@ -37,13 +35,12 @@ TEST(CheckBoxClick, FiresOnEveryChangeByUserOrCodeButNotOnTheSameValue)
     dialog.box.set_value(1);
     dialog.box.click();
     dialog.frame.set_enabled(false);
-    dialog.box.click(); // the user cannot reach a box in a disabled frame
+    dialog.box.click();      // the user cannot reach a box in a disabled frame
     dialog.box.set_value(1); // code still can
     EXPECT_EQ(seen, (std::vector<int>{1, 0, 1}));
 }
 
-TEST(FormLifetime, TouchLoadsOnceAndAModalShowLeavesAFreshWindowForNextTime)
-{
+TEST(FormLifetime, TouchLoadsOnceAndAModalShowLeavesAFreshWindowForNextTime) {
     HeadlessToolkit toolkit;
     int loads = 0;
     FormSlot<Dialog> slot([&] { return std::make_unique<Dialog>(toolkit, loads); });
@@ -61,8 +58,7 @@ TEST(FormLifetime, TouchLoadsOnceAndAModalShowLeavesAFreshWindowForNextTime)
     EXPECT_EQ(loads, 2);
 }
 
-TEST(FormLifetime, ModalShowWithoutAScriptOrLeftOpenIsATestError)
-{
+TEST(FormLifetime, ModalShowWithoutAScriptOrLeftOpenIsATestError) {
     HeadlessToolkit toolkit;
     int loads = 0;
     FormSlot<Dialog> slot([&] { return std::make_unique<Dialog>(toolkit, loads); });
@@ -71,8 +67,7 @@ TEST(FormLifetime, ModalShowWithoutAScriptOrLeftOpenIsATestError)
     EXPECT_THROW(slot.show_modal(), std::logic_error);
 }
 
-TEST(ProgramEnd, EndingInsideAModalWindowStopsTheOpenerToo)
-{
+TEST(ProgramEnd, EndingInsideAModalWindowStopsTheOpenerToo) {
     HeadlessToolkit toolkit;
     int loads = 0;
     FormSlot<Dialog> slot([&] { return std::make_unique<Dialog>(toolkit, loads); });
@@ -90,8 +85,7 @@ TEST(ProgramEnd, EndingInsideAModalWindowStopsTheOpenerToo)
     EXPECT_FALSE(slot.exists());
 }
 
-TEST(Menus, ClickFiresEachTimeAndShortcutsRunTheirItem)
-{
+TEST(Menus, ClickFiresEachTimeAndShortcutsRunTheirItem) {
     HeadlessToolkit toolkit;
     int loads = 0;
     Dialog dialog(toolkit, loads);
@@ -107,8 +101,7 @@ TEST(Menus, ClickFiresEachTimeAndShortcutsRunTheirItem)
     EXPECT_EQ(chosen, 1);
 }
 
-TEST(TextInput, KeysPassTheFilterAndOtherArrivalsMustFitWhole)
-{
+TEST(TextInput, KeysPassTheFilterAndOtherArrivalsMustFitWhole) {
     HeadlessToolkit toolkit;
     int loads = 0;
     Dialog dialog(toolkit, loads);
@@ -131,8 +124,7 @@ TEST(TextInput, KeysPassTheFilterAndOtherArrivalsMustFitWhole)
     EXPECT_EQ(field.text(), "19");
 }
 
-TEST(Focus, TabSkipsControlsThatCannotTakeInput)
-{
+TEST(Focus, TabSkipsControlsThatCannotTakeInput) {
     HeadlessToolkit toolkit;
     int loads = 0;
     Dialog dialog(toolkit, loads);
