@@ -10,9 +10,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 options=("${@:2}")
 
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DRACEFEED_FUZZ=ON -DRACEFEED_QT=OFF -DRACEFEED_TESTS=OFF -DRACEFEED_WERROR=ON >/dev/null
-cmake --build build/fuzz -j "$(nproc)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+# Every committed input first, then the bounded search.
+ctest --preset fuzz
 
 shopt -s nullglob
 targets=(build/fuzz/fuzz/fuzz_*)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic)
 if [ "${1:-run}" = test ]; then
-    packages+=(googletest libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev)
+    packages+=(googletest libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev clang-format-14 git)
 fi
 
 missing=()

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every check: the test suite (warnings as
-# errors), the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded run
-# of each fuzz target, and the window snapshots.
+# Installs what is missing, then builds and runs every check: formatting, the test suite
+# (warnings as errors), the window snapshots, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 jobs=$(nproc)
 
+echo "== formatting"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror
+
 echo "== build and test"
-cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRACEFEED_WERROR=ON >/dev/null
-cmake --build build/ci -j "$jobs"
-ctest --test-dir build/ci --output-on-failure -j "$jobs" | tee build/ci/ctest.log
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs"
+ctest --preset linux -j "$jobs" | tee build/ci/ctest.log
 
 echo "== window snapshots"
 QT_QPA_PLATFORM=offscreen build/ci/tools/racefeed_snapshots build/ci/snapshots
