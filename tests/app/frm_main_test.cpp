@@ -13,15 +13,13 @@ struct MainWindow : ::testing::Test {
     HeadlessApp app;
     app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.wine};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         app.install_terminal_profile();
         main.load();
         app.toolkit.show(main);
     }
 
-    std::vector<const Control*> locked_controls() const
-    {
+    std::vector<const Control*> locked_controls() const {
         std::vector<const Control*> controls{&main.Frame2, &main.Frame3, &main.List1, &main.CMD_YOYAKU2};
         for (const auto& button : main.CMD_YOYAKU)
             controls.push_back(&button);
@@ -29,8 +27,7 @@ struct MainWindow : ::testing::Test {
     }
 };
 
-TEST_F(MainWindow, ConnectOnlySwitchWritesAndLocksTheReservationControls)
-{
+TEST_F(MainWindow, ConnectOnlySwitchWritesAndLocksTheReservationControls) {
     main.Check2.click();
     EXPECT_EQ(app.value("JRAVAN_LOGIN", "ONLY"), "YES");
     for (const Control* control : locked_controls())
@@ -46,8 +43,7 @@ TEST_F(MainWindow, ConnectOnlySwitchWritesAndLocksTheReservationControls)
         EXPECT_TRUE(control->takes_input()) << control->name();
 }
 
-TEST_F(MainWindow, SettingsMenuMarksFollowTheProfileAndItemsOnlyWriteIt)
-{
+TEST_F(MainWindow, SettingsMenuMarksFollowTheProfileAndItemsOnlyWriteIt) {
     app.profile.INI_WRITE("SAVE", "AUTO", "YES");
     main.SETTEI.click();
     EXPECT_TRUE(main.SAVE.checked());
@@ -64,22 +60,23 @@ TEST_F(MainWindow, SettingsMenuMarksFollowTheProfileAndItemsOnlyWriteIt)
     EXPECT_TRUE(main.FILE_NAME.checked());
 }
 
-TEST_F(MainWindow, SettingsMenuOnAnEmptiedSwitchEndsTheProgram)
-{
+TEST_F(MainWindow, SettingsMenuOnAnEmptiedSwitchEndsTheProgram) {
     app.profile.INI_WRITE("FILE_NAME", "AUTO", "");
     EXPECT_THROW(main.SETTEI.click(), platform::ProgramEnd);
-    EXPECT_EQ(app.toolkit.message_texts(), std::vector<std::string>{"RACEFEED.INIが正常に読み込めませんでした"});
+    EXPECT_EQ(app.toolkit.message_texts(),
+              std::vector<std::string>{"RACEFEED.INIが正常に読み込めませんでした"});
 }
 
-TEST_F(MainWindow, ListGivesItsFocusToTheConnectButtonWithNoSelection)
-{
+TEST_F(MainWindow, ListGivesItsFocusToTheConnectButtonWithNoSelection) {
     app.profile.INI_WRITE("騎手", "DOWNLOAD", "1");
     main.reservation_list().YOYAKU_LIST_REFRESH();
 
+    // Tab passes the list by in both directions, which would only hand the focus on.
     main.CMD_YOYAKU2.set_focus();
-    main.press_tab(); // Tab from the last button of the first frame reaches the list
-    EXPECT_EQ(main.focused(), &main.Command1);
-    EXPECT_EQ(main.List1.list_index(), -1);
+    main.press_tab();
+    EXPECT_EQ(main.focused(), &main.Check2);
+    main.press_tab(TabDirection::Backward);
+    EXPECT_EQ(main.focused(), &main.CMD_YOYAKU2);
 
     main.List1.select(0); // a mouse click selects, then focuses the list
     main.focus_arrived(main.List1);
@@ -87,8 +84,7 @@ TEST_F(MainWindow, ListGivesItsFocusToTheConnectButtonWithNoSelection)
     EXPECT_EQ(main.List1.list_index(), -1);
 }
 
-TEST_F(MainWindow, ExitByShortcutMenuOrCloseBoxEndsAtOnceWritingNothing)
-{
+TEST_F(MainWindow, ExitByShortcutMenuOrCloseBoxEndsAtOnceWritingNothing) {
     const std::string before = app.ini_bytes();
     EXPECT_THROW(main.press_shortcut(Shortcut::CtrlF4), platform::ProgramEnd);
     EXPECT_THROW(main.END.click(), platform::ProgramEnd);
@@ -97,8 +93,7 @@ TEST_F(MainWindow, ExitByShortcutMenuOrCloseBoxEndsAtOnceWritingNothing)
     EXPECT_TRUE(app.toolkit.messages().empty());
 }
 
-TEST_F(MainWindow, VersionWindowIsShownModallyCentredAndClosedByOk)
-{
+TEST_F(MainWindow, VersionWindowIsShownModallyCentredAndClosedByOk) {
     bool seen = false;
     app.toolkit.expect_modal<app::FRM_VERSION>("FRM_VERSION", [&](app::FRM_VERSION& version) {
         seen = true;
@@ -113,8 +108,7 @@ TEST_F(MainWindow, VersionWindowIsShownModallyCentredAndClosedByOk)
     EXPECT_EQ(app.toolkit.pending_scripts(), 0u);
 }
 
-TEST_F(MainWindow, ControlsCarryTheirTableNamesAndCaptions)
-{
+TEST_F(MainWindow, ControlsCarryTheirTableNamesAndCaptions) {
     EXPECT_EQ(main.caption(), "RACEFEED");
     EXPECT_EQ(main.CMD_YOYAKU[5].name(), "CMD_YOYAKU(5)");
     EXPECT_EQ(main.CMD_YOYAKU[5].caption(), "競走馬＋出馬表");

@@ -22,6 +22,7 @@ std::vector<std::string> HeadlessToolkit::message_texts() const {
 
 void HeadlessToolkit::show(Form& form) {
     m_shown.push_back(form.name());
+    form.focus_first();
 }
 
 void HeadlessToolkit::show_modal(Form& form) {
@@ -31,6 +32,7 @@ void HeadlessToolkit::show_modal(Form& form) {
         throw std::logic_error("no script for the modal form " + form.name());
     Script script = std::move(found->second.front());
     found->second.pop_front();
+    form.focus_first();
     script(form);
     if (!form.closed())
         throw std::logic_error("the script left the modal form " + form.name() + " open");
