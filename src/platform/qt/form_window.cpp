@@ -1,6 +1,6 @@
 #include "platform/qt/form_window.h"
 
-#include "platform/qt/accessible_roles.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/look.h"
 #include "platform/qt/menu_bar.h"
 #include "platform/qt/qt_toolkit.h"
@@ -51,10 +51,10 @@ FormWindow::FormWindow(QtToolkit& toolkit, ui::Form& form)
     : QWidget(nullptr, window_flags(form.design().buttons)), m_toolkit(toolkit), m_form(&form) {
     const auto& design = form.design();
     setObjectName(to_qstring(form.name()));
-    setWindowTitle(to_qstring(form.caption()));
-    setAccessibleName(to_qstring(form.caption()));
     set_accessible_role(*this,
                         form.role() == ui::WindowRole::Dialog ? QAccessible::Dialog : QAccessible::Window);
+    setWindowTitle(to_qstring(form.caption()));
+    setAccessibleName(to_qstring(form.caption()));
     if (design.shows_icon)
         setWindowIcon(toolkit.program_icon());
 

@@ -1,7 +1,7 @@
 #include "platform/qt/qt_toolkit.h"
 
 #include "platform/error.h"
-#include "platform/qt/accessible_roles.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/deferred_icon_style.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/look.h"
@@ -36,7 +36,7 @@ QtToolkit::QtToolkit(int argc, char** argv) : m_argc(argc) {
     // Menus and message boxes in the Japanese desktop's own proportional Gothic.
     QApplication::setFont(
         to_qfont({.name = "ＭＳ Ｐゴシック", .points = 9, .weight = ui::FontWeight::Normal}));
-    install_accessible_roles();
+    install_accessibility();
 }
 
 QtToolkit::~QtToolkit() {

@@ -1,4 +1,4 @@
-#include "platform/qt/accessible_roles.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/control_view.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/look.h"
