@@ -52,11 +52,19 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 
+# Under AddressSanitizer (scripts/sanitize.sh) strict string checks stay on, but not for the X
+# keyboard library, which strndup()s atom names that end without a NUL, as strndup allows: the
+# strict check reads past them looking for one.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2>"$work/program.log" &
 racefeed=$!
 
 status=0
 "$python" "$here/read_tree.py" || status=$?
+if ! kill -0 "$racefeed" 2>/dev/null; then
+    echo "FAIL: the program ended before the test ended it" >&2
+    status=1
+fi
 kill "$racefeed" "$xvfb" 2>/dev/null || true
 wait "$racefeed" "$xvfb" 2>/dev/null || true
 if [ "$status" -ne 0 ]; then

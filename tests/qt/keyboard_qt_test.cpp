@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusFrame>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -238,6 +240,26 @@ TEST(Keyboard, TheFocusMarkIsARingInTheHighlightColourRoundACaptionlessBoxAndThe
             },
             [&] { c.window->open(program); });
     }
+}
+
+TEST(Keyboard, TheTitleBoxTakesAClickButNeverScrollsItsTitleAway) {
+    QtProgram program;
+    int scrollable = 0, scrolled = -1;
+    program.while_open(
+        "FRM_YOYAKU2",
+        [&](FormWindow& window) {
+            auto* title = window.findChild<QTextEdit*>("TXT_TITLE");
+            ASSERT_NE(title, nullptr);
+            QTest::mouseClick(title->viewport(), Qt::LeftButton);
+            EXPECT_EQ(focus_name(), "TXT_TITLE");
+            scrollable = title->verticalScrollBar()->maximum();
+            for (Qt::Key key : {Qt::Key_Space, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_End})
+                press(key);
+            scrolled = title->verticalScrollBar()->value();
+        },
+        [&] { qt_tests::personnel_dialog.open(program); });
+    EXPECT_GT(scrollable, 0); // its second, empty line does not fit
+    EXPECT_EQ(scrolled, 0);
 }
 
 TEST(CheckBoxes, AClickAnywhereInTheBoxsRectangleTogglesIt) {
