@@ -36,7 +36,7 @@ ErrorNumber error_of(WineHost& wine, const std::string& windows_path) {
     return ErrorNumber::ProcessStartFailed;
 }
 
-class WinePrefixTest : public ::testing::Test {
+class WineHostTest : public ::testing::Test {
 protected:
     void make_folders(const std::vector<std::string>& below_drive_c) const {
         for (const std::string& folder : below_drive_c)
@@ -47,7 +47,7 @@ protected:
     WineHost wine{prefix.path()};
 };
 
-TEST_F(WinePrefixTest, DrivesAreTheLetterLinksInOrderWithReadinessAndLabels) {
+TEST_F(WineHostTest, DrivesAreTheLetterLinksInOrderWithReadinessAndLabels) {
     fs::create_directories(prefix.path() / "data");
     fs::create_directories(prefix.path() / "floppy");
     test_support::write_file(prefix.path() / "data" / ".windows-label", "競馬データ\n");
@@ -83,7 +83,7 @@ TEST_F(WinePrefixTest, DrivesAreTheLetterLinksInOrderWithReadinessAndLabels) {
     EXPECT_EQ(c.label, "");
 }
 
-TEST_F(WinePrefixTest, DriveLooksUpOneLetterInEitherCase) {
+TEST_F(WineHostTest, DriveLooksUpOneLetterInEitherCase) {
     prefix.add_drive('e', "../no-disk");
     ASSERT_TRUE(wine.drive('C'));
     EXPECT_EQ(wine.drive('C')->letter, 'c');
@@ -93,7 +93,7 @@ TEST_F(WinePrefixTest, DriveLooksUpOneLetterInEitherCase) {
     EXPECT_FALSE(wine.drive('1'));
 }
 
-TEST_F(WinePrefixTest, ToHostMatchesComponentsOnDiskIgnoringAsciiCase) {
+TEST_F(WineHostTest, ToHostMatchesComponentsOnDiskIgnoringAsciiCase) {
     make_folders({"dl/Hyo", "競馬/表", "ソ", "Data", "DATA", "Program Files/HTERM"});
     struct Case {
         const char* windows;
@@ -124,7 +124,7 @@ TEST_F(WinePrefixTest, ToHostMatchesComponentsOnDiskIgnoringAsciiCase) {
     }
 }
 
-TEST_F(WinePrefixTest, ToHostRefusesMissingLettersAndOtherPaths) {
+TEST_F(WineHostTest, ToHostRefusesMissingLettersAndOtherPaths) {
     prefix.add_drive('e', "../no-disk");
     EXPECT_EQ(wine.to_host(R"(E:\DL)"), prefix.path() / "no-disk" / "DL");
     for (const char* text :
@@ -134,7 +134,7 @@ TEST_F(WinePrefixTest, ToHostRefusesMissingLettersAndOtherPaths) {
     }
 }
 
-TEST_F(WinePrefixTest, ToWindowsGivesBackTheDiskSpelling) {
+TEST_F(WineHostTest, ToWindowsGivesBackTheDiskSpelling) {
     make_folders({"dl/Hyo", "競馬/表"});
     for (const char* windows : {R"(C:\dl\Hyo)", R"(C:\競馬\表)", R"(C:\)", R"(C:\dl\Hyo\NEW)"}) {
         SCOPED_TRACE(windows);
@@ -145,7 +145,7 @@ TEST_F(WinePrefixTest, ToWindowsGivesBackTheDiskSpelling) {
     EXPECT_EQ(wine.to_windows(*wine.to_host(R"(c:/DL//hyo)")), R"(C:\dl\Hyo)");
 }
 
-TEST_F(WinePrefixTest, ToWindowsTakesTheDrivesWhoseRootIsDeepest) {
+TEST_F(WineHostTest, ToWindowsTakesTheDrivesWhoseRootIsDeepest) {
     make_folders({"dl/Hyo"});
     fs::create_directories(prefix.path() / "outside");
     fs::create_directories(prefix.path() / "elsewhere" / "x");
@@ -164,13 +164,13 @@ TEST_F(WinePrefixTest, ToWindowsTakesTheDrivesWhoseRootIsDeepest) {
     EXPECT_EQ(wine.to_windows("/"), R"(Z:\)");
 }
 
-TEST_F(WinePrefixTest, ToWindowsFindsNothingOutsideTheDrives) {
+TEST_F(WineHostTest, ToWindowsFindsNothingOutsideTheDrives) {
     fs::create_directories(prefix.path() / "outside");
     EXPECT_EQ(wine.to_windows(prefix.path() / "outside"), std::nullopt);
     EXPECT_EQ(wine.to_windows("/"), std::nullopt);
 }
 
-TEST_F(WinePrefixTest, WindowsDirectoryIsFoundIgnoringCase) {
+TEST_F(WineHostTest, WindowsDirectoryIsFoundIgnoringCase) {
     EXPECT_EQ(wine.windows_directory(), prefix.windows_directory());
     fs::rename(prefix.windows_directory(), prefix.drive_c() / "WINDOWS");
     EXPECT_EQ(wine.windows_directory(), prefix.drive_c() / "WINDOWS");
@@ -192,7 +192,7 @@ TEST(WinePrefixEnvironmentTest, PrefixComesFromWineprefixOrHome) {
     EXPECT_EQ(WineHost::from_environment(), fs::path("/home/keiba/.wine"));
 }
 
-TEST_F(WinePrefixTest, CurrentFolderIsKeptPerDrive) {
+TEST_F(WineHostTest, CurrentFolderIsKeptPerDrive) {
     fs::create_directories(prefix.path() / "data" / "sub" / "deep");
     prefix.add_drive('d', "../data");
     EXPECT_EQ(wine.current_folder('c'), R"(C:\)");
@@ -205,7 +205,7 @@ TEST_F(WinePrefixTest, CurrentFolderIsKeptPerDrive) {
     EXPECT_EQ(wine.current_folder('c'), R"(C:\)");
 }
 
-TEST_F(WinePrefixTest, SetCurrentFolderRefusesWhatCannotBeOpened) {
+TEST_F(WineHostTest, SetCurrentFolderRefusesWhatCannotBeOpened) {
     fs::create_directories(prefix.drive_c() / "DL");
     prefix.add_drive('e', "../no-disk");
     wine.set_current_folder(R"(C:\DL)");
