@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ostream>
+
 namespace platform::qt {
 class QtToolkit;
 }
@@ -10,5 +12,15 @@ namespace racefeed {
 // directory, the program-wide texts and the main window, served until the program ends. The
 // program itself and the start-up benchmark's probe both run exactly this.
 int run_program(platform::qt::QtToolkit& toolkit);
+
+// The same composition without a window, messages on standard error; neither runs the start-up,
+// so neither resets the reservations.
+// --list: the reservation list's lines on `out`, as the main window would show them. 0, or 1
+// when a value the list needs is missing.
+int run_list(std::ostream& out);
+// --connect: what the connect button does, for a main window that shows the profile's
+// reservations, its connect-only box ticked when the profile says so. 0 when the terminal was
+// started, 1 when not.
+int run_connect();
 
 } // namespace racefeed

@@ -4,14 +4,11 @@
 #include "platform/text.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <system_error>
 #include <utility>
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -147,16 +144,6 @@ std::optional<std::string> normalised_windows_path(std::string_view windows_path
 }
 
 WinePrefix::WinePrefix(std::filesystem::path prefix) : m_prefix(std::move(prefix)) {}
-
-std::filesystem::path WinePrefix::from_environment() {
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
-        return prefix;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".wine";
-    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir)
-        return fs::path(user->pw_dir) / ".wine";
-    return ".wine";
-}
 
 std::filesystem::path WinePrefix::windows_directory() const {
     fs::path folder = m_prefix;

@@ -12,9 +12,13 @@ std::string Profile::INI_READ(std::string_view section, std::string_view key) co
     std::string value = lookup(section, key);
     if (value.empty()) {
         show_message(m_toolkit, "RACEFEED.INIが正常に読み込めませんでした");
-        platform::end_program();
+        platform::end_program(platform::EndReason::AfterMessage);
     }
     return value;
+}
+
+std::string Profile::folder() const {
+    return m_store.windows_directory().string();
 }
 
 std::string Profile::lookup(std::string_view section, std::string_view key) const {

@@ -34,6 +34,8 @@ public:
     void INI_WRITE(std::string_view section, std::string_view key, std::string_view value) const;
 
     platform::ui::Toolkit& toolkit() const { return m_toolkit; }
+    // The folder the profiles are in, as the user finds it on this machine, for messages.
+    std::string folder() const;
 
 private:
     platform::ProfileStore& m_store;

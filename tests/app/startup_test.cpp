@@ -13,8 +13,7 @@ struct StartUp : ::testing::Test {
     HeadlessApp app;
     app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.wine};
 
-    void expect_reset() const
-    {
+    void expect_reset() const {
         for (const auto& kind : profile::reservable_kinds)
             for (const auto& course : profile::courses)
                 ASSERT_EQ(app.value(kind.label, course.label), "00000-00-0000") << kind.label << course.label;
@@ -24,8 +23,7 @@ struct StartUp : ::testing::Test {
     }
 };
 
-TEST_F(StartUp, FreshMachineTakesTheTerminalsFolderAndResetsEverything)
-{
+TEST_F(StartUp, FreshMachineTakesTheTerminalsFolderAndResetsEverything) {
     app.install_terminal_profile("C:\\DL");
     main.load();
 
@@ -41,13 +39,16 @@ TEST_F(StartUp, FreshMachineTakesTheTerminalsFolderAndResetsEverything)
     EXPECT_TRUE(app.toolkit.messages().empty());
     EXPECT_EQ(main.pointer(), platform::ui::MousePointer::Default);
     // The terminal reads the file as code page 932 with CR LF lines.
-    EXPECT_NE(app.ini_bytes().find(platform::utf8_to_cp932("[出馬表]\r\n札幌=00000-00-0000\r\n")), std::string::npos);
+    EXPECT_NE(app.ini_bytes().find(platform::utf8_to_cp932("[出馬表]\r\n札幌=00000-00-0000\r\n")),
+              std::string::npos);
 }
 
-TEST_F(StartUp, NoDownloadFolderAnywhereEndsBeforeWritingAnything)
-{
+TEST_F(StartUp, NoDownloadFolderAnywhereEndsBeforeWritingAnything) {
     EXPECT_THROW(main.load(), platform::ProgramEnd);
-    EXPECT_EQ(app.toolkit.message_texts(), std::vector<std::string>{"HIDETERM.INIが存在しません"});
+    // The second line is the folder the terminal's profile was looked for in.
+    EXPECT_EQ(app.toolkit.message_texts(),
+              std::vector<std::string>{"HIDETERM.INIが存在しません\r探した場所: " +
+                                       app.prefix.windows_directory().string()});
     EXPECT_FALSE(app.prefix.windows_file_exists("RACEFEED.INI"));
 
     // A terminal profile without the key is no better.
@@ -58,8 +59,7 @@ TEST_F(StartUp, NoDownloadFolderAnywhereEndsBeforeWritingAnything)
     EXPECT_FALSE(other.prefix.windows_file_exists("RACEFEED.INI"));
 }
 
-TEST_F(StartUp, OwnFolderWinsAndTheTerminalsProfileIsNotNeeded)
-{
+TEST_F(StartUp, OwnFolderWinsAndTheTerminalsProfileIsNotNeeded) {
     app.write_ini("RACEFEED.INI", "[DOWNLOAD]\r\nPATH=E:\\RACE\r\n");
     main.load();
     EXPECT_EQ(app.state.CUR_PATH, "E:\\RACE");
@@ -67,8 +67,7 @@ TEST_F(StartUp, OwnFolderWinsAndTheTerminalsProfileIsNotNeeded)
     EXPECT_TRUE(app.toolkit.messages().empty());
 }
 
-TEST_F(StartUp, OnlyDenPathDecidesWhetherFoldersAreSeeded)
-{
+TEST_F(StartUp, OnlyDenPathDecidesWhetherFoldersAreSeeded) {
     app.write_ini("RACEFEED.INI", "[DOWNLOAD]\r\nPATH=C:\\DL\r\nDEN_PATH=C:\\DEN\r\n");
     main.load();
     EXPECT_EQ(app.value("DOWNLOAD", "DEN_PATH"), "C:\\DEN");
@@ -76,8 +75,7 @@ TEST_F(StartUp, OnlyDenPathDecidesWhetherFoldersAreSeeded)
     EXPECT_EQ(app.ini_bytes().find("SEI_PATH"), std::string::npos);
 }
 
-TEST_F(StartUp, EarlierLayoutIsMovedOnceAndItsKeysLeftEmpty)
-{
+TEST_F(StartUp, EarlierLayoutIsMovedOnceAndItsKeysLeftEmpty) {
     app.write_ini("RACEFEED.INI", "[DOWNLOAD]\r\nPATH=C:\\DL\r\nHORSE_PATH=D:\\UMA\r\nSHEET_PATH=\r\n"
                                   "TRAINER_PATH=D:\\CHO\r\n");
     main.load();
@@ -93,8 +91,7 @@ TEST_F(StartUp, EarlierLayoutIsMovedOnceAndItsKeysLeftEmpty)
     EXPECT_EQ(app.ini_bytes(), after_first);
 }
 
-TEST_F(StartUp, KeepStateSwitchKeepsReservationsAndFillsTheList)
-{
+TEST_F(StartUp, KeepStateSwitchKeepsReservationsAndFillsTheList) {
     app.install_terminal_profile();
     main.load();
     app.profile.INI_WRITE("SAVE", "AUTO", "YES");
@@ -108,11 +105,10 @@ TEST_F(StartUp, KeepStateSwitchKeepsReservationsAndFillsTheList)
     EXPECT_EQ(app.value("騎手", "DOWNLOAD"), "1");
     EXPECT_EQ(app.value("JRAVAN_LOGIN", "ONLY"), "NO");
     EXPECT_EQ(next.List1.items(), (std::vector<std::string>{"騎手（現役）", "出馬表　　　　  東京  最新",
-                                                             "出馬表　　　　  東京  96-08-31以降03日分"}));
+                                                            "出馬表　　　　  東京  96-08-31以降03日分"}));
 }
 
-TEST_F(StartUp, SwitchValuesOtherThanExactlyYesReset)
-{
+TEST_F(StartUp, SwitchValuesOtherThanExactlyYesReset) {
     for (const char* value : {"yes", "Yes", "1", "NO", ""}) {
         SCOPED_TRACE(value);
         HeadlessApp fresh;
@@ -124,13 +120,14 @@ TEST_F(StartUp, SwitchValuesOtherThanExactlyYesReset)
     }
 }
 
-TEST_F(StartUp, MissingReservationWhileKeepingEndsWithNothingWrittenAfterTheFailedRead)
-{
-    app.write_ini("RACEFEED.INI", "[DOWNLOAD]\r\nPATH=C:\\DL\r\nDEN_PATH=C:\\DL\r\n[SAVE]\r\nAUTO=YES\r\n"
-                                  "[FILE_NAME]\r\nAUTO=NO\r\n[JRAVAN_LOGIN]\r\nONLY=YES\r\n[騎手]\r\nDOWNLOAD=1\r\n"
-                                  "[調教師]\r\nDOWNLOAD=0\r\n[特別登録馬]\r\nDOWNLOAD=00\r\n");
+TEST_F(StartUp, MissingReservationWhileKeepingEndsWithNothingWrittenAfterTheFailedRead) {
+    app.write_ini("RACEFEED.INI",
+                  "[DOWNLOAD]\r\nPATH=C:\\DL\r\nDEN_PATH=C:\\DL\r\n[SAVE]\r\nAUTO=YES\r\n"
+                  "[FILE_NAME]\r\nAUTO=NO\r\n[JRAVAN_LOGIN]\r\nONLY=YES\r\n[騎手]\r\nDOWNLOAD=1\r\n"
+                  "[調教師]\r\nDOWNLOAD=0\r\n[特別登録馬]\r\nDOWNLOAD=00\r\n");
     EXPECT_THROW(main.load(), platform::ProgramEnd);
-    EXPECT_EQ(app.toolkit.message_texts(), std::vector<std::string>{"RACEFEED.INIが正常に読み込めませんでした"});
+    EXPECT_EQ(app.toolkit.message_texts(),
+              std::vector<std::string>{"RACEFEED.INIが正常に読み込めませんでした"});
     // ONLY was reset before the list was built; the failed read stopped everything after it.
     EXPECT_EQ(app.value("JRAVAN_LOGIN", "ONLY"), "NO");
     EXPECT_EQ(app.ini_bytes().find(platform::utf8_to_cp932("出馬表")), std::string::npos);

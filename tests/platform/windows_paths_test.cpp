@@ -1,6 +1,5 @@
 #include "platform/error.h"
 #include "platform/windows_paths.h"
-#include "support/scoped_environment.h"
 #include "support/temp_prefix.h"
 
 #include <gtest/gtest.h>
@@ -175,20 +174,6 @@ TEST_F(WinePrefixTest, WindowsDirectoryIsFoundIgnoringCase) {
     EXPECT_EQ(wine.windows_directory(), prefix.drive_c() / "WINDOWS");
     fs::remove(prefix.drive_c() / "WINDOWS");
     EXPECT_EQ(wine.windows_directory(), prefix.windows_directory());
-}
-
-TEST(WinePrefixEnvironmentTest, PrefixComesFromWineprefixOrHome) {
-    test_support::ScopedEnvironment home("HOME", "/home/keiba");
-    {
-        test_support::ScopedEnvironment set("WINEPREFIX", "/opt/prefix");
-        EXPECT_EQ(WinePrefix::from_environment(), fs::path("/opt/prefix"));
-    }
-    {
-        test_support::ScopedEnvironment empty("WINEPREFIX", "");
-        EXPECT_EQ(WinePrefix::from_environment(), fs::path("/home/keiba/.wine"));
-    }
-    test_support::ScopedEnvironment unset("WINEPREFIX", std::nullopt);
-    EXPECT_EQ(WinePrefix::from_environment(), fs::path("/home/keiba/.wine"));
 }
 
 TEST_F(WinePrefixTest, CurrentFolderIsKeptPerDrive) {

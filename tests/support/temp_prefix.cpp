@@ -7,19 +7,14 @@
 
 namespace test_support {
 
-TempPrefix::TempPrefix()
-{
+TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "racefeed-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
     m_path = pattern;
-    std::filesystem::create_directories(windows_directory());
-    std::filesystem::create_directories(m_path / "dosdevices");
-    add_drive('c', "../drive_c");
 }
 
-TempPrefix::~TempPrefix()
-{
+TempFolder::~TempFolder() {
     std::error_code ignored;
     // Tests make files and folders read-only; give the owner write access back first.
     for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored);
@@ -28,33 +23,34 @@ TempPrefix::~TempPrefix()
             std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add, ignored);
     }
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ignored);
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(m_path, ignored);
 }
 
-void TempPrefix::write_windows_file(std::string_view name, std::string_view bytes) const
-{
+TempPrefix::TempPrefix() {
+    std::filesystem::create_directories(windows_directory());
+    std::filesystem::create_directories(path() / "dosdevices");
+    add_drive('c', "../drive_c");
+}
+
+void TempPrefix::write_windows_file(std::string_view name, std::string_view bytes) const {
     write_file(windows_directory() / std::string(name), bytes);
 }
 
-std::string TempPrefix::read_windows_file(std::string_view name) const
-{
+std::string TempPrefix::read_windows_file(std::string_view name) const {
     return read_file(windows_directory() / std::string(name));
 }
 
-bool TempPrefix::windows_file_exists(std::string_view name) const
-{
+bool TempPrefix::windows_file_exists(std::string_view name) const {
     return std::filesystem::exists(windows_directory() / std::string(name));
 }
 
-void TempPrefix::add_drive(char letter, const std::filesystem::path& target) const
-{
-    std::filesystem::create_symlink(target, m_path / "dosdevices" / (std::string(1, letter) + ":"));
+void TempPrefix::add_drive(char letter, const std::filesystem::path& target) const {
+    std::filesystem::create_symlink(target, path() / "dosdevices" / (std::string(1, letter) + ":"));
 }
 
-std::string read_file(const std::filesystem::path& path)
-{
+std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path.string());
@@ -63,8 +59,7 @@ std::string read_file(const std::filesystem::path& path)
     return bytes.str();
 }
 
-void write_file(const std::filesystem::path& path, std::string_view bytes)
-{
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
