@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every check: the test suite (warnings as
-# errors), the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded run
-# of each fuzz target, and the window snapshots.
+# errors; it includes the validators of the metainfo file, the desktop entry and the manual
+# page), the window snapshots, the Debian package and its contents, the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,10 @@ ctest --test-dir build/ci --output-on-failure -j "$jobs" | tee build/ci/ctest.lo
 
 echo "== window snapshots"
 QT_QPA_PLATFORM=offscreen build/ci/tools/racefeed_snapshots build/ci/snapshots
+
+echo "== Debian package"
+deb=$(scripts/package-deb.sh build/package)
+tests/package/check_deb.sh "$deb"
 
 echo "== sanitizers"
 scripts/sanitize.sh
