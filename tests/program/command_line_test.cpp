@@ -37,6 +37,9 @@ enum class Terminal {
     WindowsProgram, // a file only wine runs; WINE names a stand-in wine
 };
 
+// A user's machine in miniature: a prefix whose terminal profile names C:\HTERM, a home of its own
+// and a scratch folder for the program's output and what a stand-in records. It runs the built
+// program and reads back what it left.
 class Machine {
 public:
     Machine() {

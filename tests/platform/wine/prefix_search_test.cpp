@@ -36,6 +36,8 @@ struct PrefixOnDisk {
     std::string windows = "drive_c/windows";
 };
 
+// A temporary home with the prefixes a test lays out in it, and the environment the search sees
+// (nothing but what the test puts there).
 struct Home {
     test_support::TempFolder folder;
     std::map<std::string, std::string> environment;
