@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every check: formatting, the test suite
-# (warnings as errors), the window snapshots, the same suite under AddressSanitizer and
+# (warnings as errors; it includes the validators of the metainfo file, the desktop entry and
+# the manual page, and the accessibility test over the bus), the window snapshots, the Debian
+# package and its contents, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a bounded run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +20,10 @@ ctest --preset linux -j "$jobs" | tee build/ci/ctest.log
 
 echo "== window snapshots"
 QT_QPA_PLATFORM=offscreen build/ci/tools/racefeed_snapshots build/ci/snapshots
+
+echo "== Debian package"
+deb=$(scripts/package-deb.sh build/package)
+tests/package/check_deb.sh "$deb"
 
 echo "== sanitizers"
 scripts/sanitize.sh

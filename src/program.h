@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ostream>
+
 namespace platform {
 class Host;
 }
@@ -11,7 +13,17 @@ namespace racefeed {
 
 // The program over a host and a toolkit: the profile store in the host's Windows directory,
 // the program-wide texts and the main window, served until the program ends. The program
-// itself and the start-up benchmark's probe both run exactly this.
+// itself and the start-up benchmark's probe both run exactly this. The exit status.
 int run_program(const platform::Host& host, platform::ui::Toolkit& toolkit);
+
+// The same composition without a window, messages on standard error; neither runs the start-up,
+// so neither resets the reservations.
+// --list: the reservation list's lines on `out`, as the main window would show them. 0, or 1
+// when a value the list needs is missing.
+int run_list(const platform::Host& host, std::ostream& out);
+// --connect: what the connect button does, for a main window that shows the profile's
+// reservations, its connect-only box ticked when the profile says so. 0 when the terminal was
+// started, 1 when not.
+int run_connect(const platform::Host& host);
 
 } // namespace racefeed

@@ -2,14 +2,17 @@
 // for the start-up benchmark.
 
 #include "platform/qt/qt_toolkit.h"
+#include "platform/wine/prefix_search.h"
 #include "platform/wine/wine_host.h"
 #include "program.h"
 #include "quit_when_shown.h"
 
 #include <QApplication>
 
+#include <iostream>
+
 int main(int, char** argv) {
-    platform::WineHost host(platform::WineHost::from_environment());
+    platform::WineHost host(platform::wine::find_user_prefix(std::cerr));
     platform::qt::QtToolkit toolkit(1, argv);
     tools::QuitWhenShown quit;
     QCoreApplication::instance()->installEventFilter(&quit);

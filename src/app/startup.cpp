@@ -28,8 +28,10 @@ void find_base_folder(platform::ui::Toolkit& toolkit, const profile::Profile& pr
     }
     base = profile.lookup(profile::HIDETERM_INI, "HideTerm", "DOWNLOADPATH");
     if (base.empty()) {
-        shared::show_message(toolkit, "HIDETERM.INIが存在しません");
-        platform::end_program();
+        // The second line says where the terminal's profile was looked for, which is what a user
+        // with the terminal in another place needs to know.
+        shared::show_message(toolkit, "HIDETERM.INIが存在しません\r探した場所: " + profile.folder());
+        platform::end_program(platform::EndReason::AfterMessage);
     }
     state.CUR_PATH = base;
     profile.INI_WRITE(keys::DOWNLOAD, keys::PATH, base);

@@ -36,12 +36,23 @@ inline Error path_not_found() {
     return Error(ErrorNumber::PathNotFound, "パスが見つかりません。");
 }
 
-// Thrown to end the program at once after a fatal message. Deliberately not a std::exception,
-// so that no generic catch swallows it; the toolkit catches it where it delivers events.
-struct ProgramEnd {};
+// Why the program ends: the user ended it (the END menu, the close box), or a message said it
+// cannot go on. The second ends the process with a failure status, so that whoever started it
+// can tell.
+enum class EndReason { UserEnded, AfterMessage };
 
-[[noreturn]] inline void end_program() {
-    throw ProgramEnd{};
+constexpr int exit_status(EndReason reason) {
+    return reason == EndReason::AfterMessage ? 1 : 0;
+}
+
+// Thrown to end the program at once. Deliberately not a std::exception, so that no generic
+// catch swallows it; the toolkit catches it where it delivers events.
+struct ProgramEnd {
+    EndReason reason = EndReason::UserEnded;
+};
+
+[[noreturn]] inline void end_program(EndReason reason = EndReason::UserEnded) {
+    throw ProgramEnd{reason};
 }
 
 } // namespace platform

@@ -8,9 +8,14 @@ std::string Profile::INI_READ(std::string_view section, std::string_view key) co
     std::string value = lookup(section, key);
     if (value.empty()) {
         m_show_message("RACEFEED.INIが正常に読み込めませんでした");
-        platform::end_program();
+        platform::end_program(platform::EndReason::AfterMessage);
     }
     return value;
+}
+
+std::string Profile::folder() const {
+    const std::u8string text = m_store.windows_directory().u8string();
+    return std::string(text.begin(), text.end());
 }
 
 std::string Profile::lookup(std::string_view section, std::string_view key) const {

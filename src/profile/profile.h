@@ -33,6 +33,9 @@ public:
     // the program carries on.
     void INI_WRITE(std::string_view section, std::string_view key, std::string_view value) const;
 
+    // The folder the profiles are in, as the user finds it on this machine, for messages.
+    std::string folder() const;
+
 private:
     platform::ProfileStore& m_store;
     ShowMessage m_show_message;

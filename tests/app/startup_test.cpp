@@ -45,7 +45,10 @@ TEST_F(StartUp, FreshMachineTakesTheTerminalsFolderAndResetsEverything) {
 
 TEST_F(StartUp, NoDownloadFolderAnywhereEndsBeforeWritingAnything) {
     EXPECT_THROW(main.load(), platform::ProgramEnd);
-    EXPECT_EQ(app.toolkit.message_texts(), std::vector<std::string>{"HIDETERM.INIが存在しません"});
+    // The second line is the folder the terminal's profile was looked for in.
+    EXPECT_EQ(app.toolkit.message_texts(),
+              std::vector<std::string>{"HIDETERM.INIが存在しません\r探した場所: " +
+                                       app.prefix.windows_directory().string()});
     EXPECT_FALSE(app.prefix.windows_file_exists("RACEFEED.INI"));
 
     // A terminal profile without the key is no better.

@@ -127,6 +127,7 @@ private:
     fs::path m_bin = app.prefix.path() / "bin";
     ScopedEnvironment m_path{"PATH", m_bin.string()};
     ScopedEnvironment m_wineprefix{"WINEPREFIX", "/some/other/prefix"};
+    ScopedEnvironment m_wine{"WINE", std::nullopt};
 };
 
 TEST(TerminalCommandLineTest, IsTheFolderThenTheProgramAndTheQuotedName) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -107,6 +108,13 @@ public:
         ::setenv("PATH", path.c_str(), 1);
     }
 
+    // A stand-in wine at `path`; a `wine` on PATH beside it that records nothing.
+    void add_wine_at(const fs::path& path) const {
+        write_program(m_bin / "wine", "#!/bin/sh\n", executable);
+        write_program(path, recording_script(m_record), executable);
+    }
+    const fs::path& bin() const { return m_bin; }
+
     void start(const std::string& command_line) const {
         platform::wine::start_command_line(wine, command_line);
     }
@@ -138,6 +146,7 @@ private:
     ScopedEnvironment m_mark{"RACEFEED_MARK", "user"};
     ScopedEnvironment m_wineprefix{"WINEPREFIX", "/some/other/prefix"};
     ScopedEnvironment m_path{"PATH", m_bin.string()};
+    ScopedEnvironment m_wine{"WINE", std::nullopt};
 };
 
 std::optional<platform::Error> error_of(const Sandbox& sandbox, const std::string& command_line) {
@@ -222,6 +231,44 @@ TEST(StartCommandLineTest, NoWineOnPathSaysSo) {
     EXPECT_STREQ(error->what(), "HIDETERM.EXE を起動できませんでした。Windows のプログラムを動かす wine "
                                 "が見つかりません（PATH に wine がありません）。");
     EXPECT_TRUE(no_child_left());
+}
+
+TEST(StartCommandLineTest, WineNamesTheWineProgram) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const Sandbox&)> where;
+        std::function<std::string(const fs::path&)> value;
+    };
+    const Case cases[] = {
+        {"a path off PATH", [](const Sandbox& s) { return s.prefix.path() / "runner" / "bin" / "wine"; },
+         [](const fs::path& stand_in) { return stand_in.string(); }},
+        {"a name on PATH", [](const Sandbox& s) { return s.bin() / "wine-staging"; },
+         [](const fs::path&) { return std::string("wine-staging"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        const fs::path stand_in = c.where(sandbox);
+        sandbox.add_wine_at(stand_in);
+        sandbox.add_program("HTERM/HIDETERM.EXE", "MZ\x90", not_executable);
+        ScopedEnvironment wine("WINE", c.value(stand_in));
+        sandbox.start(R"(C:\HTERM\HIDETERM.EXE "RACEFEED")");
+        EXPECT_EQ(sandbox.recorded(), sandbox.expected({R"(C:\HTERM\HIDETERM.EXE)", "RACEFEED"}));
+        EXPECT_TRUE(no_child_left());
+    }
+
+    Sandbox sandbox;
+    sandbox.add_wine_at(sandbox.bin() / "wine-staging");
+    sandbox.add_program("HTERM/HIDETERM.EXE", "MZ\x90", not_executable);
+    ScopedEnvironment wine("WINE", "/nowhere/wine");
+    const std::optional<platform::Error> error = error_of(sandbox, R"(C:\HTERM\HIDETERM.EXE "RACEFEED")");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number(), ErrorNumber::ProcessStartFailed);
+    EXPECT_STREQ(error->what(),
+                 "HIDETERM.EXE を起動できませんでした。Windows のプログラムを動かす /nowhere/wine "
+                 "が見つかりません（環境変数 WINE の指すプログラムがありません）。");
+    EXPECT_TRUE(no_child_left());
+    EXPECT_FALSE(sandbox.anything_recorded());
 }
 
 TEST(StartCommandLineTest, AProgramTheHostRefusesNamesTheCause) {

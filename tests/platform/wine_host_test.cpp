@@ -1,7 +1,6 @@
 #include "platform/error.h"
 #include "platform/windows_path.h"
 #include "platform/wine/wine_host.h"
-#include "support/scoped_environment.h"
 #include "support/temp_prefix.h"
 
 #include <gtest/gtest.h>
@@ -176,20 +175,6 @@ TEST_F(WineHostTest, WindowsDirectoryIsFoundIgnoringCase) {
     EXPECT_EQ(wine.windows_directory(), prefix.drive_c() / "WINDOWS");
     fs::remove(prefix.drive_c() / "WINDOWS");
     EXPECT_EQ(wine.windows_directory(), prefix.windows_directory());
-}
-
-TEST(WinePrefixEnvironmentTest, PrefixComesFromWineprefixOrHome) {
-    test_support::ScopedEnvironment home("HOME", "/home/keiba");
-    {
-        test_support::ScopedEnvironment set("WINEPREFIX", "/opt/prefix");
-        EXPECT_EQ(WineHost::from_environment(), fs::path("/opt/prefix"));
-    }
-    {
-        test_support::ScopedEnvironment empty("WINEPREFIX", "");
-        EXPECT_EQ(WineHost::from_environment(), fs::path("/home/keiba/.wine"));
-    }
-    test_support::ScopedEnvironment unset("WINEPREFIX", std::nullopt);
-    EXPECT_EQ(WineHost::from_environment(), fs::path("/home/keiba/.wine"));
 }
 
 TEST_F(WineHostTest, CurrentFolderIsKeptPerDrive) {

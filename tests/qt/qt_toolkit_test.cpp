@@ -31,6 +31,15 @@
 #include <optional>
 #include <string>
 
+namespace platform {
+
+// Names the reason in test names and failures.
+void PrintTo(EndReason reason, std::ostream* out) {
+    *out << (reason == EndReason::UserEnded ? "UserEnded" : "AfterMessage");
+}
+
+} // namespace platform
+
 namespace {
 
 using platform::qt::FormWindow;
@@ -221,23 +230,23 @@ TEST(QtToolkitEndTest, CtrlF4AndTheCloseBoxEndTheProgramWritingNothing) {
 }
 
 // Two small windows: the outer one opens the inner one modally, and the inner one's button ends
-// the program.
+// the program for the given reason.
 class InnerForm : public ui::Form {
 public:
-    explicit InnerForm(ui::Toolkit& toolkit)
+    InnerForm(ui::Toolkit& toolkit, platform::EndReason reason)
         : Form(toolkit, {.name = "INNER", .caption = "inner", .client = {3000, 1500}, .font = {}}),
           End(*this, "End", "end", {300, 300, 1200, 375}) {
-        End.on_click = [] { platform::end_program(); };
+        End.on_click = [reason] { platform::end_program(reason); };
     }
     ui::Button End;
 };
 
 class OuterForm : public ui::Form {
 public:
-    explicit OuterForm(ui::Toolkit& toolkit)
+    OuterForm(ui::Toolkit& toolkit, platform::EndReason reason)
         : Form(toolkit, {.name = "OUTER", .caption = "outer", .client = {4500, 3000}, .font = {}}),
           Open(*this, "Open", "open", {300, 300, 1200, 375}),
-          m_inner([&toolkit] { return std::make_unique<InnerForm>(toolkit); }) {
+          m_inner([&toolkit, reason] { return std::make_unique<InnerForm>(toolkit, reason); }) {
         Open.on_click = [this] {
             m_inner.show_modal();
             ran_after_modal = true;
@@ -250,8 +259,12 @@ private:
     ui::FormSlot<InnerForm> m_inner;
 };
 
-TEST_F(QtToolkitTest, ProgramEndInsideAModalWindowClosesEverythingAndEndsTheRun) {
-    OuterForm outer(toolkit);
+// The modal show rethrows the end on its way out; the exit status stays that of the end itself.
+class ProgramEndInsideAModalWindow : public QtToolkitTest,
+                                     public ::testing::WithParamInterface<platform::EndReason> {};
+
+TEST_P(ProgramEndInsideAModalWindow, ClosesEverythingAndEndsTheRunWithItsStatus) {
+    OuterForm outer(toolkit, GetParam());
     QTimer::singleShot(0, [&] {
         FormWindow* outer_window = toolkit.window(outer);
         ASSERT_TRUE(QTest::qWaitForWindowActive(outer_window));
@@ -265,12 +278,16 @@ TEST_F(QtToolkitTest, ProgramEndInsideAModalWindowClosesEverythingAndEndsTheRun)
         });
         QTest::mouseClick(outer_window->findChild<QPushButton*>("Open"), Qt::LeftButton);
     });
-    EXPECT_EQ(toolkit.run(outer), 0);
+    EXPECT_EQ(toolkit.run(outer), GetParam() == platform::EndReason::AfterMessage ? 1 : 0);
     EXPECT_TRUE(toolkit.ending());
     EXPECT_FALSE(outer.ran_after_modal);
     EXPECT_EQ(toolkit.window(outer), nullptr);
     EXPECT_FALSE(any_window_visible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Reasons, ProgramEndInsideAModalWindow,
+                         ::testing::Values(platform::EndReason::UserEnded, platform::EndReason::AfterMessage),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(QtToolkitTest, SettingsMenuOverAMissingSwitchEndsTheProgramAfterItsMessage) {
     open_main();
@@ -281,7 +298,7 @@ TEST_F(QtToolkitTest, SettingsMenuOverAMissingSwitchEndsTheProgramAfterItsMessag
         auto* settei = find<QMenu>("SETTEI");
         settei->popup(window->mapToGlobal(QPoint(0, 0)));
     });
-    EXPECT_EQ(toolkit.run(*main), 0);
+    EXPECT_EQ(toolkit.run(*main), 1);
     EXPECT_EQ(text, "RACEFEED.INIが正常に読み込めませんでした");
     EXPECT_TRUE(toolkit.ending());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -301,8 +318,8 @@ TEST_F(QtToolkitTest, StartUpThatEndsWithAMessageShowsNoWindow) {
         buttons = box.standardButtons();
     });
     main.emplace(toolkit, profile, state, wine);
-    EXPECT_EQ(toolkit.run(*main), 0);
-    EXPECT_EQ(text, "HIDETERM.INIが存在しません");
+    EXPECT_EQ(toolkit.run(*main), 1);
+    EXPECT_EQ(text, "HIDETERM.INIが存在しません\n探した場所: " + prefix.windows_directory().string());
     EXPECT_EQ(title, "RACEFEED");
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(buttons, QMessageBox::Ok);

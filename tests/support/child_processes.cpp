@@ -4,9 +4,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 namespace test_support {
@@ -31,6 +36,69 @@ std::vector<std::string> lines_of(const std::filesystem::path& path) {
     for (std::string line; std::getline(text, line);)
         lines.push_back(line);
     return lines;
+}
+
+namespace {
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+int status_of(int wait_status) {
+    return WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : WEXITSTATUS(wait_status);
+}
+
+} // namespace
+
+Finished run_to_end(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, const std::filesystem::path& scratch) {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const std::filesystem::path out = scratch / "stdout.txt";
+    const std::filesystem::path errors = scratch / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> envp = environment;
+    std::vector<char*> argv_pointers = pointers_to(argv);
+    std::vector<char*> envp_pointers = pointers_to(envp);
+    pid_t child = 0;
+    const int started =
+        ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv_pointers.data(), envp_pointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        throw std::runtime_error("cannot start " + program.string());
+
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    bool killed = false;
+    int status = -1;
+    while (true) {
+        int wait_status = 0;
+        const pid_t ended = ::waitpid(-1, &wait_status, WNOHANG);
+        if (ended == child)
+            status = status_of(wait_status);
+        if (ended == -1 && errno == ECHILD)
+            break;
+        if (ended > 0 || (ended == -1 && errno == EINTR))
+            continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (!killed && status == -1 && now > deadline) {
+            ::kill(child, SIGKILL);
+            killed = true;
+        }
+        // A program it started that never ends is left behind rather than waited for.
+        if (now > deadline + 30s)
+            break;
+        std::this_thread::sleep_for(5ms);
+    }
+    return {status, read_file(out), read_file(errors)};
 }
 
 } // namespace test_support

@@ -7,17 +7,14 @@
 
 namespace test_support {
 
-TempPrefix::TempPrefix() {
+TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "racefeed-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
     m_path = pattern;
-    std::filesystem::create_directories(windows_directory());
-    std::filesystem::create_directories(m_path / "dosdevices");
-    add_drive('c', "../drive_c");
 }
 
-TempPrefix::~TempPrefix() {
+TempFolder::~TempFolder() {
     std::error_code ignored;
     // Tests make files and folders read-only; give the owner write access back first.
     for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored);
@@ -29,6 +26,12 @@ TempPrefix::~TempPrefix() {
     std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(m_path, ignored);
+}
+
+TempPrefix::TempPrefix() {
+    std::filesystem::create_directories(windows_directory());
+    std::filesystem::create_directories(path() / "dosdevices");
+    add_drive('c', "../drive_c");
 }
 
 void TempPrefix::write_windows_file(std::string_view name, std::string_view bytes) const {
@@ -44,7 +47,7 @@ bool TempPrefix::windows_file_exists(std::string_view name) const {
 }
 
 void TempPrefix::add_drive(char letter, const std::filesystem::path& target) const {
-    std::filesystem::create_symlink(target, m_path / "dosdevices" / (std::string(1, letter) + ":"));
+    std::filesystem::create_symlink(target, path() / "dosdevices" / (std::string(1, letter) + ":"));
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -6,18 +6,29 @@
 
 namespace test_support {
 
+// A fresh empty temporary folder, removed again with the object, read-only parts included.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 // A Wine prefix in a fresh temporary folder, removed again with the object: drive_c/windows,
 // dosdevices/c: -> ../drive_c. Tests add files and drives as they need them.
 class TempPrefix {
 public:
     TempPrefix();
-    ~TempPrefix();
-    TempPrefix(const TempPrefix&) = delete;
-    TempPrefix& operator=(const TempPrefix&) = delete;
 
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path windows_directory() const { return m_path / "drive_c" / "windows"; }
-    std::filesystem::path drive_c() const { return m_path / "drive_c"; }
+    const std::filesystem::path& path() const { return m_folder.path(); }
+    std::filesystem::path windows_directory() const { return path() / "drive_c" / "windows"; }
+    std::filesystem::path drive_c() const { return path() / "drive_c"; }
 
     // A file in the Windows directory, its bytes as given (code page 932).
     void write_windows_file(std::string_view name, std::string_view bytes) const;
@@ -28,7 +39,7 @@ public:
     void add_drive(char letter, const std::filesystem::path& target) const;
 
 private:
-    std::filesystem::path m_path;
+    TempFolder m_folder;
 };
 
 std::string read_file(const std::filesystem::path& path);

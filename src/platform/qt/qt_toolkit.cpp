@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/qt/accessibility.h"
+#include "platform/qt/application_start.h"
 #include "platform/qt/deferred_icon_style.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/look.h"
@@ -25,7 +26,7 @@ QtToolkit::QtToolkit(int argc, char** argv) : m_argc(argc) {
     // The menu bar stays in the window, above the client area, also on desktops with a global
     // menu bar.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    m_application = std::make_unique<QApplication>(m_argc, argv);
+    m_application = start_application(m_argc, argv);
     QApplication::setApplicationName(QStringLiteral("RACEFEED"));
     QGuiApplication::setDesktopFileName(QStringLiteral("racefeed"));
     // The program ends only by ending: closing a window never quits it on its own.
@@ -55,15 +56,15 @@ QtToolkit::~QtToolkit() {
 int QtToolkit::run(ui::Form& main_form) {
     try {
         main_form.load();
-    } catch (const ProgramEnd&) {
-        end_now();
-        return 0;
+    } catch (const ProgramEnd& end) {
+        end_now(end.reason);
+        return m_exit_status;
     }
     show(main_form);
     if (m_ending)
-        return 0;
+        return m_exit_status;
     const int result = QApplication::exec();
-    return m_ending ? 0 : result;
+    return m_ending ? m_exit_status : result;
 }
 
 void QtToolkit::deliver(const std::function<void()>& action) noexcept {
@@ -71,12 +72,15 @@ void QtToolkit::deliver(const std::function<void()>& action) noexcept {
         return;
     try {
         action();
-    } catch (const ProgramEnd&) {
-        end_now();
+    } catch (const ProgramEnd& end) {
+        end_now(end.reason);
     }
 }
 
-void QtToolkit::end_now() {
+void QtToolkit::end_now(EndReason reason) {
+    // The first end decides: a modal show rethrowing it on the way out is no second reason.
+    if (!m_ending)
+        m_exit_status = exit_status(reason);
     m_ending = true;
     // An open menu goes first; a popup that will not close stops the sweep rather than hang it.
     while (QWidget* popup = QApplication::activePopupWidget()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/error.h"
 #include "platform/ui/form.h"
 #include "platform/ui/toolkit.h"
 
@@ -19,7 +20,7 @@ class FormWindow;
 // for a form when the form is shown and drops it when the form closes, mirrors the controls'
 // changes into the widgets and delivers user actions back to the controls. Every delivery
 // goes through deliver(): a ProgramEnd thrown by a handler closes every window and ends every
-// event loop, nested modal ones included, and run() then returns 0.
+// event loop, nested modal ones included, and run() then returns the end's exit status.
 class QtToolkit final : public ui::Toolkit {
 public:
     QtToolkit(int argc, char** argv);
@@ -61,7 +62,7 @@ private:
 
     FormWindow& open_window(ui::Form& form);
     void retire(FormWindow& window);
-    void end_now();
+    void end_now(EndReason reason);
     int menu_bar_height() const;
 
     int m_argc;
@@ -71,6 +72,7 @@ private:
     std::vector<QEventLoop*> m_modal_loops;
     bool m_ending = false;
     bool m_following_state = false;
+    int m_exit_status = 0;
     ui::MousePointer m_screen_pointer = ui::MousePointer::Default;
     bool m_screen_cursor_set = false;
     // The border and caption the window manager adds, learnt from the first window shown.

@@ -26,7 +26,8 @@ int HeadlessToolkit::run(Form& main_form) {
     try {
         main_form.load();
         show(main_form);
-    } catch (const ProgramEnd&) {
+    } catch (const ProgramEnd& end) {
+        return exit_status(end.reason);
     }
     return 0;
 }

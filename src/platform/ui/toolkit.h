@@ -36,9 +36,9 @@ class Toolkit {
 public:
     virtual ~Toolkit() = default;
 
-    // Loads the main form, shows it and serves events until the program ends; the exit status.
-    // A ProgramEnd from the form's Load (a start-up that ends after its message) ends it before
-    // any window shows.
+    // Loads the main form, shows it and serves events until the program ends. A ProgramEnd
+    // from the form's Load (a start-up that ends after its message) ends it before any window
+    // shows. Returns 1 when the program ended after a message that it cannot go on, otherwise 0.
     virtual int run(Form& main_form) = 0;
 
     // The main window: shown and left open; run() then serves its events.

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/windows_path.h"
+#include "platform/wine/prefix_search.h"
 #include "platform/wine/wine_host.h"
 
 #include <cerrno>
@@ -154,6 +155,9 @@ bool is_executable_file(const fs::path& path) {
 }
 
 std::optional<fs::path> find_on_path(std::string_view name) {
+    // A name with a slash is a path, as in a shell.
+    if (name.find('/') != std::string_view::npos)
+        return is_executable_file(name) ? std::optional<fs::path>(name) : std::nullopt;
     std::string folders;
     if (const char* path = std::getenv("PATH"))
         folders = path;
@@ -273,10 +277,14 @@ void start_command_line(const WineHost& prefix, std::string_view command_line) {
             throw start_failed(program, cause_of(result));
     }
 
-    const std::optional<fs::path> wine = find_on_path("wine");
-    if (!wine)
+    const std::string wine_name = wine::wine_program(wine::process_environment);
+    const std::optional<fs::path> wine = find_on_path(wine_name);
+    if (!wine) {
+        const std::string why =
+            wine_name == "wine" ? "PATH に wine がありません" : "環境変数 WINE の指すプログラムがありません";
         throw start_failed(program,
-                           "Windows のプログラムを動かす wine が見つかりません（PATH に wine がありません）");
+                           "Windows のプログラムを動かす " + wine_name + " が見つかりません（" + why + "）");
+    }
     std::vector<std::string> arguments{"wine",
                                        normalised_windows_path(parsed.program).value_or(parsed.program)};
     arguments.insert(arguments.end(), parsed.arguments.begin(), parsed.arguments.end());

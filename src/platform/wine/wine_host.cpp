@@ -7,14 +7,11 @@
 #include "platform/wine/process.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <system_error>
 #include <utility>
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -90,16 +87,6 @@ std::optional<FileIdentity> identity(const fs::path& path) {
 } // namespace
 
 WineHost::WineHost(std::filesystem::path prefix) : m_prefix(std::move(prefix)) {}
-
-std::filesystem::path WineHost::from_environment() {
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
-        return prefix;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".wine";
-    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir)
-        return fs::path(user->pw_dir) / ".wine";
-    return ".wine";
-}
 
 std::filesystem::path WineHost::windows_directory() const {
     fs::path folder = m_prefix;

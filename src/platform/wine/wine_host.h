@@ -19,9 +19,6 @@ class WineHost final : public Host {
 public:
     explicit WineHost(std::filesystem::path prefix);
 
-    // $WINEPREFIX when set and not empty, otherwise ~/.wine.
-    static std::filesystem::path from_environment();
-
     const std::filesystem::path& prefix() const { return m_prefix; }
     // drive_c/windows, found ignoring ASCII case; drive_c/windows as spelled when missing.
     std::filesystem::path windows_directory() const override;

@@ -1,0 +1,306 @@
+// The built program run as a child process, against a temporary prefix and a temporary home, with
+// an environment made from scratch: what each option prints, its exit status, and that the
+// profiles keep their bytes.
+
+#include "platform/encoding.h"
+#include "platform/profile_file.h"
+#include "profile/reservation_code.h"
+#include "profile/tables.h"
+#include "support/child_processes.h"
+#include "support/temp_prefix.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Finished;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr const char* usage = "Usage: racefeed [--list | --connect | --help | --version]\n";
+constexpr const char* terminal_profile = "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\nExeDir=C:\\HTERM\r\n";
+
+// What the terminal's folder holds.
+enum class Terminal {
+    None,
+    StandIn,        // a script the host runs itself
+    WindowsProgram, // a file only wine runs; WINE names a stand-in wine
+};
+
+// A user's machine in miniature: a prefix whose terminal profile names C:\HTERM, a home of its own
+// and a scratch folder for the program's output and what a stand-in records. It runs the built
+// program and reads back what it left.
+class Machine {
+public:
+    Machine() {
+        fs::create_directories(m_bin);
+        prefix.write_windows_file("Hideterm.INI", terminal_profile);
+    }
+
+    // RACEFEED.INI as a start that resets leaves it, with `values` (section, key, value) written over.
+    void reset_profile(const std::vector<std::array<std::string, 3>>& values = {}) const {
+        platform::ProfileStore store(prefix.windows_directory());
+        for (const auto& kind : profile::reservable_kinds)
+            for (const auto& course : profile::courses)
+                store.write("RACEFEED.INI", kind.label, course.label, profile::reset_code);
+        store.write("RACEFEED.INI", "騎手", "DOWNLOAD", "0");
+        store.write("RACEFEED.INI", "調教師", "DOWNLOAD", "0");
+        store.write("RACEFEED.INI", "特別登録馬", "DOWNLOAD", "00");
+        store.write("RACEFEED.INI", "SAVE", "AUTO", "NO");
+        store.write("RACEFEED.INI", "JRAVAN_LOGIN", "ONLY", "NO");
+        for (const auto& [section, key, value] : values)
+            store.write("RACEFEED.INI", section, key, value);
+    }
+
+    void add_terminal(Terminal terminal) {
+        const fs::path program = prefix.drive_c() / "HTERM" / "HIDETERM.EXE";
+        if (terminal == Terminal::StandIn)
+            write_program(program, recording_script(), fs::perms::owner_all);
+        if (terminal == Terminal::WindowsProgram) {
+            write_program(program, "MZ\x90", fs::perms::owner_read | fs::perms::owner_write);
+            write_program(prefix.path() / "runner" / "wine", recording_script(), fs::perms::owner_all);
+            m_environment.push_back("WINE=" + (prefix.path() / "runner" / "wine").string());
+        }
+    }
+
+    void set(const std::string& entry) { m_environment.push_back(entry); }
+
+    // Runs the program with a home of its own, the prefix named in WINEPREFIX unless told otherwise,
+    // an empty folder for PATH and no display.
+    Finished run(const std::vector<std::string>& arguments, bool name_the_prefix = true) const {
+        std::vector<std::string> environment{"HOME=" + home.path().string(), "PATH=" + m_bin.string(),
+                                             "LANG=C.UTF-8"};
+        if (name_the_prefix)
+            environment.push_back("WINEPREFIX=" + prefix.path().string());
+        // A sanitizer build's child reports as the suite does.
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                environment.push_back(std::string(name) + "=" + value);
+        environment.insert(environment.end(), m_environment.begin(), m_environment.end());
+        return test_support::run_to_end(RACEFEED_PROGRAM, arguments, environment, m_scratch.path());
+    }
+
+    // The bytes of both profiles, std::nullopt for a missing one.
+    std::vector<std::optional<std::string>> profiles() const {
+        std::vector<std::optional<std::string>> bytes;
+        for (const char* name : {"RACEFEED.INI", "Hideterm.INI"})
+            bytes.push_back(prefix.windows_file_exists(name) ? std::optional(prefix.read_windows_file(name))
+                                                             : std::nullopt);
+        return bytes;
+    }
+
+    std::vector<std::string> recorded() const { return test_support::lines_of(m_record); }
+    std::string prefix_line() const {
+        return "racefeed: Wine prefix: " + prefix.path().string() + " (WINEPREFIX)\n";
+    }
+
+    test_support::TempPrefix prefix;
+    test_support::TempFolder home;
+
+private:
+    std::string recording_script() const {
+        return "#!/bin/sh\n{ for argument in \"$@\"; do printf 'argument %s\\n' \"$argument\"; done\n"
+               "  printf 'WINEPREFIX %s\\n' \"$WINEPREFIX\"; } >> '" +
+               m_record.string() + "'\n";
+    }
+    static void write_program(const fs::path& path, std::string_view bytes, fs::perms mode) {
+        fs::create_directories(path.parent_path());
+        test_support::write_file(path, bytes);
+        fs::permissions(path, mode);
+    }
+
+    test_support::TempFolder m_scratch;
+    fs::path m_bin = m_scratch.path() / "bin";
+    fs::path m_record = m_scratch.path() / "record.txt";
+    std::vector<std::string> m_environment;
+};
+
+TEST(CommandLineTest, HelpVersionAndUnknownArgumentsOnlyPrint) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        ::testing::Matcher<std::string> out;
+        ::testing::Matcher<std::string> errors;
+    };
+    const Case cases[] = {
+        {{"--help"},
+         0,
+         AllOf(StartsWith(usage), HasSubstr("--list "), HasSubstr("--connect "), HasSubstr("WINEPREFIX"),
+               HasSubstr("終了時の状態を保存する")),
+         ""},
+        {{"--version"}, 0, std::string("racefeed ") + RACEFEED_VERSION + "\n", ""},
+        {{"--bogus"}, 2, "", std::string("racefeed: unknown argument '--bogus'\n") + usage},
+        {{"-h"}, 2, "", std::string("racefeed: unknown argument '-h'\n") + usage},
+        {{""}, 2, "", std::string("racefeed: unknown argument ''\n") + usage},
+        {{"--list", "--connect"}, 2, "", std::string("racefeed: give one option at a time\n") + usage},
+        {{"--help", "--version"}, 2, "", std::string("racefeed: give one option at a time\n") + usage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        // A first start would write RACEFEED.INI from the terminal's profile.
+        Machine machine;
+        const auto before = machine.profiles();
+        const Finished run = machine.run(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_THAT(run.out, c.out);
+        EXPECT_THAT(run.errors, c.errors);
+        EXPECT_EQ(machine.profiles(), before);
+    }
+}
+
+TEST(CommandLineTest, ListPrintsTheReservationListWithoutResetting) {
+    Machine machine;
+    // With [SAVE] AUTO = NO the window would reset all of this as it starts.
+    machine.reset_profile({{"騎手", "DOWNLOAD", "1"},
+                           {"特別登録馬", "DOWNLOAD", "01"},
+                           {"出馬表", "東京", "10196-08-3103"},
+                           {"成績＋票数", "札幌", "01000-00-0000"}});
+    const auto before = machine.profiles();
+    const Finished run = machine.run({"--list"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "騎手（現役）\n"
+                       "特別登録馬（競走馬）\n"
+                       "出馬表　　　　  東京  最新\n"
+                       "出馬表　　　　  東京  96-08-31以降03日分\n"
+                       "成績＋票数　　  札幌  １前\n");
+    EXPECT_EQ(run.errors, machine.prefix_line());
+    EXPECT_EQ(machine.profiles(), before);
+
+    Machine empty;
+    empty.reset_profile();
+    EXPECT_EQ(empty.run({"--list"}).out, "");
+}
+
+TEST(CommandLineTest, ListOverAProfileThatLacksAValueSaysSoAndFails) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<std::string, 3>> values;
+        bool profile;
+    };
+    const Case cases[] = {
+        {"no RACEFEED.INI", {}, false},
+        {"one reservation code empty", {{"票数", "小倉", ""}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        if (c.profile)
+            machine.reset_profile(c.values);
+        const auto before = machine.profiles();
+        const Finished run = machine.run({"--list"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.errors, machine.prefix_line() + "RACEFEED: RACEFEED.INIが正常に読み込めませんでした\n");
+        EXPECT_EQ(machine.profiles(), before);
+    }
+}
+
+TEST(CommandLineTest, ListFindsTheTerminalInABottleWhenNoPrefixIsNamed) {
+    Machine machine;
+    machine.reset_profile({{"調教師", "DOWNLOAD", "1"}});
+    const fs::path bottle = machine.home.path() / ".local/share/bottles/bottles/Term";
+    fs::create_directories(bottle.parent_path());
+    fs::rename(machine.prefix.path(), bottle);
+    const Finished run = machine.run({"--list"}, false);
+    fs::rename(bottle, machine.prefix.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "調教師（現役）\n");
+    EXPECT_EQ(run.errors, "racefeed: Wine prefix: " + bottle.string() + " (Bottles)\n");
+}
+
+TEST(CommandLineTest, ConnectDoesWhatTheConnectButtonDoes) {
+    struct Case {
+        const char* name;
+        std::optional<std::vector<std::array<std::string, 3>>> profile; // std::nullopt: no RACEFEED.INI
+        Terminal terminal;
+        int status;
+        std::vector<std::string> arguments; // the terminal's, when started
+        std::string message;                // on standard error, after the prefix
+    };
+    const Case cases[] = {
+        {"a reservation", {{{"出馬表", "東京", "10000-00-0000"}}}, Terminal::StandIn, 0, {"RACEFEED"}, ""},
+        {"nothing reserved, connect only",
+         {{{"JRAVAN_LOGIN", "ONLY", "YES"}}},
+         Terminal::StandIn,
+         0,
+         {"RACEFEED"},
+         ""},
+        {"a Windows program, through WINE",
+         {{{"騎手", "DOWNLOAD", "1"}}},
+         Terminal::WindowsProgram,
+         0,
+         {R"(C:\HTERM\HIDETERM.EXE)", "RACEFEED"},
+         ""},
+        {"nothing reserved",
+         {{}},
+         Terminal::StandIn,
+         1,
+         {},
+         "RACEFEED: 何もダウンロード予約されていません\n"},
+        {"no terminal in its folder",
+         {{{"騎手", "DOWNLOAD", "1"}}},
+         Terminal::None,
+         1,
+         {},
+         "RACEFEED: 秀Termが存在しません\n"},
+        {"no RACEFEED.INI",
+         std::nullopt,
+         Terminal::StandIn,
+         1,
+         {},
+         "RACEFEED: RACEFEED.INIが正常に読み込めませんでした\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        if (c.profile)
+            machine.reset_profile(*c.profile);
+        machine.add_terminal(c.terminal);
+        const auto before = machine.profiles();
+        const Finished run = machine.run({"--connect"});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.errors, machine.prefix_line() + c.message);
+        std::vector<std::string> recorded;
+        for (const std::string& argument : c.arguments)
+            recorded.push_back("argument " + argument);
+        if (!c.arguments.empty())
+            recorded.push_back("WINEPREFIX " + machine.prefix.path().string());
+        EXPECT_EQ(machine.recorded(), recorded);
+        EXPECT_EQ(machine.profiles(), before);
+    }
+}
+
+TEST(CommandLineTest, WindowWithNoDisplaySaysSoInOneLine) {
+    struct Case {
+        std::vector<std::string> display;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{}, "racefeed: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+        {{"DISPLAY=:987"}, "racefeed: cannot open a window on the display (DISPLAY=:987)\n"},
+    };
+    for (const Case& c : cases) {
+        Machine machine;
+        for (const std::string& entry : c.display)
+            machine.set(entry);
+        const auto before = machine.profiles();
+        const Finished run = machine.run({});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.errors, c.line);
+        EXPECT_EQ(machine.profiles(), before);
+    }
+}
+
+} // namespace
