@@ -1,13 +1,14 @@
 include(GoogleTest)
 
 # racefeed_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
-#               [ENVIRONMENT <NAME=value...>] [PROPERTIES <name value...>])
+#               [PROPERTIES <name value...>])
 # One GoogleTest executable. Its tests are labelled "unit" unless told otherwise, and "win32"
 # in the Windows build, where they run under Wine (the toolchain's emulator), also when CTest
 # asks them for their list of tests. Every test runs with the offscreen Qt platform so that no
-# test needs a display; ENVIRONMENT adds variables, PROPERTIES further test properties.
+# test needs a display; PROPERTIES adds further test properties (each with one value: CTest
+# would split a list).
 function(racefeed_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
     if(WIN32)
         set(ARG_LABELS win32)
     elseif(NOT ARG_LABELS)
@@ -19,7 +20,6 @@ function(racefeed_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}"
-                   ${ARG_PROPERTIES}
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" ${ARG_PROPERTIES}
     )
 endfunction()

@@ -16,10 +16,10 @@
 namespace cp932_table {
 
 struct Digest {
-    std::uint64_t reading = 0;    // FNV-1a over "<bytes> <code point>\n", in byte order
-    std::size_t characters = 0;   // byte sequences that read as one character
-    std::uint64_t writing = 0;    // FNV-1a over "<code point> <bytes>\n", in code point order
-    std::size_t written = 0;      // code points written as something other than "?"
+    std::uint64_t reading = 0;  // FNV-1a over "<bytes> <code point>\n", in byte order
+    std::size_t characters = 0; // byte sequences that read as one character
+    std::uint64_t writing = 0;  // FNV-1a over "<code point> <bytes>\n", in code point order
+    std::size_t written = 0;    // code points written as something other than "?"
     bool operator==(const Digest&) const = default;
 };
 

@@ -9,8 +9,8 @@
 namespace {
 
 using folders::Frm_DOWNLOAD;
-using test_support::DriveKind;
 using platform::ui::FolderLine;
+using test_support::DriveKind;
 using test_support::HeadlessApp;
 
 constexpr std::size_t HYO = 3;
@@ -38,7 +38,9 @@ struct DownloadDialog : ::testing::Test {
 
     void SetUp() override { make_folders({"C:\\DL\\HYO", "C:\\DL\\SEI"}); }
 
-    void make_folders(const std::vector<std::string>& windows_paths) const { app.system.make_folders(windows_paths); }
+    void make_folders(const std::vector<std::string>& windows_paths) const {
+        app.system.make_folders(windows_paths);
+    }
     void write_download_section(const std::string& lines) const {
         app.write_ini("RACEFEED.INI", "[DOWNLOAD]\r\nPATH=C:\\DL\r\n" + lines);
     }

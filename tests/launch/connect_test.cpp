@@ -119,7 +119,9 @@ public:
         return {"command line " + command_line, "show 1"}; // SW_SHOWNORMAL
     }
 #else
-    void add_wine() const { write_program(m_bin / "wine", recording_script(), executable); }
+    void add_wine() const {
+        write_program(m_bin / "wine", recording_script(), executable);
+    }
     std::vector<std::string> one_run(const std::vector<std::string>& arguments) const {
         std::vector<std::string> lines;
         for (const std::string& argument : arguments)

@@ -69,8 +69,8 @@ TEST_F(PosixProfileStoreTest, WritesThroughALinkToItsFile) {
 TEST_F(PosixProfileStoreTest, ReadOnlyFolderTakesNoWriteAndKeepsTheOldFile) {
     const std::string old_bytes = "[SAVE]\r\nAUTO=NO\r\n";
     prefix.write_windows_file("RACEFEED.INI", old_bytes);
-    const auto rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
-                    fs::perms::others_read | fs::perms::others_exec;
+    const auto rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(prefix.windows_directory(), rx);
     EXPECT_FALSE(store.write("RACEFEED.INI", "SAVE", "AUTO", "YES"));
     EXPECT_FALSE(store.write("NEW.INI", "SAVE", "AUTO", "YES"));

@@ -135,8 +135,7 @@ TEST_F(ProfileStoreTest, FilesThatAreNoProfileAreNeitherReadNorReplaced) {
 
     EXPECT_FALSE(store.write("../OUTSIDE.INI", "s", "k", "v"));
     EXPECT_FALSE(fs::exists(system.windows_directory().parent_path() / "OUTSIDE.INI"));
-    EXPECT_EQ(system.windows_directory_entries(),
-              (std::vector<std::string>{"RACEFEED.INI", "WIDE.INI"}));
+    EXPECT_EQ(system.windows_directory_entries(), (std::vector<std::string>{"RACEFEED.INI", "WIDE.INI"}));
 }
 
 } // namespace

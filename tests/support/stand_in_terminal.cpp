@@ -10,16 +10,16 @@
 int main() {
     STARTUPINFOW startup{};
     ::GetStartupInfoW(&startup);
-    const std::string show =
-        (startup.dwFlags & STARTF_USESHOWWINDOW) ? std::to_string(startup.wShowWindow) : std::string("default");
+    const std::string show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? std::to_string(startup.wShowWindow)
+                                                                      : std::string("default");
     const std::string text =
         "command line " + platform::windows::to_utf8(::GetCommandLineW()) + "\nshow " + show + "\n";
 
     std::wstring record(MAX_PATH, L'\0');
     record.resize(::GetModuleFileNameW(nullptr, record.data(), static_cast<DWORD>(record.size())));
     record = record.substr(0, record.find_last_of(L'\\') + 1) + L"started.txt";
-    const HANDLE file = ::CreateFileW(record.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(record.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 1;
     DWORD written = 0;

@@ -49,7 +49,8 @@ void TempSystem::remove(std::string_view windows_path) const {
     fs::remove_all(host_path(windows_path));
 }
 
-std::vector<std::string> own_drive_entries(const TempSystem& system, const std::vector<std::string>& entries) {
+std::vector<std::string> own_drive_entries(const TempSystem& system,
+                                           const std::vector<std::string>& entries) {
     std::vector<std::string> own;
     for (const std::string& entry : entries) {
         const auto& others = system.other_drives();

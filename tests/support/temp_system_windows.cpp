@@ -40,8 +40,8 @@ constexpr DWORD define_drive = CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCE
 // The host path of a Windows path, from Wine's own kernel32.
 std::optional<std::string> wine_host_path(const fs::path& path) {
     using Function = char*(CDECL*)(const WCHAR*);
-    const auto function = reinterpret_cast<Function>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const auto function = reinterpret_cast<Function>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (!function)
         return std::nullopt;
     char* name = function(path.c_str());
@@ -65,13 +65,14 @@ void define_wine_drive(char letter, ULONG type, const std::optional<std::string>
     drive.size = static_cast<ULONG>(buffer.size());
     std::copy_n(reinterpret_cast<const char*>(&drive), sizeof drive, buffer.begin());
 
-    const HANDLE manager = ::CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE manager =
+        ::CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (manager == INVALID_HANDLE_VALUE)
         throw std::runtime_error("no mount manager");
     DWORD returned = 0;
-    const BOOL defined = ::DeviceIoControl(manager, define_drive, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                           nullptr, 0, &returned, nullptr);
+    const BOOL defined = ::DeviceIoControl(manager, define_drive, buffer.data(),
+                                           static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
     ::CloseHandle(manager);
     if (!defined)
         throw std::runtime_error("the mount manager refused drive " + std::string(1, letter));
@@ -102,8 +103,9 @@ std::wstring current_folder_variable(char letter) {
 
 fs::path fresh_folder() {
     static std::atomic<unsigned> made{0};
-    const fs::path folder = fs::temp_directory_path() / ("racefeed-test-" + std::to_string(::GetCurrentProcessId()) +
-                                                         "-" + std::to_string(made++));
+    const fs::path folder =
+        fs::temp_directory_path() /
+        ("racefeed-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(made++));
     fs::create_directories(folder / "windows");
     return folder;
 }

@@ -9,9 +9,9 @@
 namespace {
 
 using platform::ErrorNumber;
-using test_support::DriveKind;
 using platform::ui::FolderLine;
 using platform::ui::FolderLook;
+using test_support::DriveKind;
 using test_support::ListHost;
 
 constexpr auto Open = FolderLook::Open;
@@ -71,7 +71,7 @@ TEST_F(FolderListTest, StartsInTheProcessCurrentFolderOfTheCurrentDrive) {
     ListHost host(toolkit, system.host());
     EXPECT_EQ(host.folders.path(), "C:\\");
     EXPECT_EQ(host.folders.lines().front(), (FolderLine{"c:\\", 0, Open, "C:\\"}));
-    EXPECT_EQ(host.folders.lines()[1], (FolderLine{"DL", 1, Closed, "C:\\DL"}));
+    EXPECT_EQ(host.folders.lines()[line_of(host, "DL")], (FolderLine{"DL", 1, Closed, "C:\\DL"}));
 }
 
 TEST_F(FolderListTest, PathsAreTakenInEveryWindowsSpellingAndShownAsOnDisk) {

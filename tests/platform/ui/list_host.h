@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/host.h"
 #include "platform/ui/drive_list.h"
 #include "platform/ui/folder_list.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless.h"
-#include "platform/host.h"
 #include "support/temp_system.h"
-
 
 namespace test_support {
 
