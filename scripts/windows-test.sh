@@ -22,7 +22,7 @@ done
 echo "-- racefeed.exe imports:" $(x86_64-w64-mingw32-objdump -p build/windows/src/racefeed.exe |
     awk '/DLL Name:/ {print $3}')
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/racefeed-wine-XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/racefeed-windows-suite-XXXXXX")
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 # No Mono or Gecko installer, no menu entries or file associations.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -33,6 +33,7 @@ export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME=
 export LC_ALL=C.UTF-8
 cleanup() {
     wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
