@@ -2,8 +2,9 @@
 # Installs what is missing, then builds and runs every check: formatting, the test suite
 # (warnings as errors; it includes the validators of the metainfo file, the desktop entry and
 # the manual page, and the accessibility test over the bus), the window snapshots, the Debian
-# package and its contents, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a bounded run of each fuzz target.
+# package and its contents, the Windows build with its headless suite under Wine, the same Linux
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of each fuzz
+# target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,12 +26,16 @@ echo "== Debian package"
 deb=$(scripts/package-deb.sh build/package)
 tests/package/check_deb.sh "$deb"
 
+echo "== Windows build and test, under Wine"
+time scripts/windows-test.sh | tee build/ci/windows-ctest.log
+
 echo "== sanitizers"
 scripts/sanitize.sh
 
 echo "== fuzzing"
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
-# The suite's own closing line once more, last, after the sanitizer and fuzzing output.
+# The suites' own closing lines once more, last, after the sanitizer and fuzzing output.
 echo "== done"
-grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" build/ci/ctest.log | tail -n 1
+echo "Linux:   $(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" build/ci/ctest.log | tail -n 1)"
+echo "Windows: $(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" build/ci/windows-ctest.log | tail -n 1)"
