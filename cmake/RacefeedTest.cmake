@@ -1,10 +1,11 @@
 include(GoogleTest)
 
-# racefeed_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# racefeed_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
+#               [PROPERTIES <test property> <value>...])
 # One GoogleTest executable, labelled "unit" unless told otherwise; every test runs with the
 # offscreen Qt platform so that no test needs a display.
 function(racefeed_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
@@ -14,6 +15,6 @@ function(racefeed_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" ${ARG_PROPERTIES}
     )
 endfunction()

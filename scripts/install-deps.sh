@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic)
 if [ "${1:-run}" = test ]; then
-    packages+=(googletest libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev clang-format-14 git)
+    packages+=(googletest libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev clang-format-14 git
+        g++-mingw-w64-x86-64-posix wine wine64)
 fi
 
 missing=()

@@ -19,7 +19,7 @@ int main() {
 #else
 // The program takes no arguments; Qt sees none of them either.
 int main(int, char** argv) {
-    platform::WineHost host(platform::WineHost::from_environment());
+    platform::WineHost host(platform::WineHost::from_environment(), platform::WineHost::installed_starter());
     platform::qt::QtToolkit toolkit(1, argv);
     return racefeed::run_program(host, toolkit);
 }

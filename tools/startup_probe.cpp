@@ -9,7 +9,7 @@
 #include <QApplication>
 
 int main(int, char** argv) {
-    platform::WineHost host(platform::WineHost::from_environment());
+    platform::WineHost host(platform::WineHost::from_environment(), platform::WineHost::installed_starter());
     platform::qt::QtToolkit toolkit(1, argv);
     tools::QuitWhenShown quit;
     QCoreApplication::instance()->installEventFilter(&quit);
