@@ -26,8 +26,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::ScopedEnvironment;
 using ::testing::AllOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Matcher;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const fs::path test_folder = RACEFEED_TEST_WINE_FOLDER;
@@ -138,7 +140,8 @@ TEST(ConnectUnderWineTest, AStartThatFailsSaysWhy) {
         {"no terminal in the folder", R"(C:\NOWHERE)", nullptr, starter, "秀Termが存在しません"},
         {"a folder of that name", R"(C:\FOLDER)", nullptr, starter, "秀Termが存在しません"},
         {"no program in the file", R"(C:\BROKEN)", "BROKEN", starter,
-         AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"), HasSubstr("（エラー番号 193）"))},
+         AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"), EndsWith("（エラー番号 193）"),
+               Not(HasSubstr("%1")))},
         {"a starter Wine cannot run", R"(C:\HTERM5)", nullptr, not_a_program,
          StartsWith(
              "HIDETERM.EXE を起動できませんでした。wine が racefeed-start.exe を実行できませんでした")},

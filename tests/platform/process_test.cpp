@@ -267,9 +267,9 @@ TEST(StartCommandLineTest, WithAStarterWineRunsItAndItsAnswerDecides) {
         {"started", 0, "", std::nullopt, ""},
         {"not found", 2, "", ErrorNumber::FileNotFound, "ファイルが見つかりません。"},
         {"refused, in Windows' words", 1, "193\nBad EXE format for %1.", ErrorNumber::ProcessStartFailed,
-         "HIDETERM.EXE を起動できませんでした。Bad EXE format for %1（エラー番号 193）。"},
+         "HIDETERM.EXE を起動できませんでした。Bad EXE format for HIDETERM.EXE.（エラー番号 193）"},
         {"refused, Japanese text", 1, "5\nアクセスが拒否されました。", ErrorNumber::ProcessStartFailed,
-         "HIDETERM.EXE を起動できませんでした。アクセスが拒否されました（エラー番号 5）。"},
+         "HIDETERM.EXE を起動できませんでした。アクセスが拒否されました。（エラー番号 5）"},
         {"wine could not run the starter", 53, "", ErrorNumber::ProcessStartFailed,
          "HIDETERM.EXE を起動できませんでした。wine が racefeed-start.exe "
          "を実行できませんでした（終了コード 53）。"},

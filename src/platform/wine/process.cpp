@@ -13,6 +13,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -286,24 +287,21 @@ std::string read_available(int fd) {
     }
 }
 
-// The starter's report: the Windows error number, a line end, Windows' own text of it.
-std::optional<std::string> cause_from_report(std::string_view report) {
+// The starter's report (the Windows error number, a line end, Windows' own text of it) as the
+// Windows build words the failure: the text with the program in place of its "%1", then the number.
+std::optional<Error> refusal_in_report(std::string_view report, std::string_view program) {
     const std::size_t line_end = report.find('\n');
     const std::string_view number = report.substr(0, line_end);
     if (line_end == std::string_view::npos || number.empty() ||
         number.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     std::string text(report.substr(line_end + 1));
-    // The message adds its own full stop.
-    for (const std::string_view stop : {"。", "."}) {
-        if (text.size() >= stop.size() && text.compare(text.size() - stop.size(), stop.size(), stop) == 0) {
-            text.resize(text.size() - stop.size());
-            break;
-        }
-    }
     if (text.empty())
-        text = "Windows が起動を拒否しました";
-    return text + "（エラー番号 " + std::string(number) + "）";
+        text = "Windows が起動を拒否しました。";
+    if (const std::size_t insert = text.find("%1"); insert != std::string::npos)
+        text.replace(insert, 2, program);
+    return Error(ErrorNumber::ProcessStartFailed, std::string(program) + " を起動できませんでした。" + text +
+                                                      "（エラー番号 " + std::string(number) + "）");
 }
 
 std::string describe_wait_status(int status) {
@@ -348,8 +346,8 @@ void start_through_starter(const WineHost& prefix, const fs::path& starter, std:
         case starter::Outcome::NotFound:
             throw file_not_found();
         case starter::Outcome::Failed:
-            if (const std::optional<std::string> cause = cause_from_report(read_available(report.get())))
-                throw start_failed(program, *cause);
+            if (std::optional<Error> refusal = refusal_in_report(read_available(report.get()), program))
+                throw std::move(*refusal);
             break;
         }
     }
