@@ -2,8 +2,8 @@
 // process, on a RACEFEED.INI as the program leaves it (every kind and course reserved): one
 // read near the end of the file, a write that changes the file (the store's crash-safe and
 // flushed to disk, kernel32's rewritten in place), and a write of the value already there.
-// Each figure is the median of several timed runs of many calls. Run it under Wine with the
-// ANSI code page 932 (tools/bench_profile.sh).
+// Each figure is the median of several timed runs of many calls, the two sides taking turns. Run it under
+// Wine with the ANSI code page 932 (tools/bench_profile.sh).
 
 #include "platform/encoding.h"
 #include "platform/profile_file.h"
@@ -27,27 +27,53 @@ using Clock = std::chrono::steady_clock;
 constexpr int runs = 9;
 constexpr auto shortest_run = std::chrono::milliseconds(50);
 
-// Nanoseconds per call: the call count doubles until one run lasts `shortest_run`, then the
-// median of `runs` runs of that many calls.
-template <typename Call> double median_ns(Call&& call) {
-    const auto run = [&](long count) {
-        const auto start = Clock::now();
-        for (long i = 0; i < count; ++i)
-            call(i);
-        return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    };
-    long count = 1;
-    while (run(count) < std::chrono::duration<double, std::nano>(shortest_run).count() && count < (1L << 24))
-        count *= 2;
-    std::vector<double> per_call;
-    for (int i = 0; i < runs; ++i)
-        per_call.push_back(run(count) / static_cast<double>(count));
-    std::sort(per_call.begin(), per_call.end());
-    return per_call[per_call.size() / 2];
+template <typename Call> double run_ns(Call& call, long count) {
+    const auto start = Clock::now();
+    for (long i = 0; i < count; ++i)
+        call(i);
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
 }
 
-void print_row(const char* operation, double store_ns, double kernel32_ns) {
-    std::printf("%-44s %12.0f %12.0f %9.2f\n", operation, store_ns, kernel32_ns, store_ns / kernel32_ns);
+// How many calls make one run last `shortest_run`: doubled from one until they do.
+template <typename Call> long calls_per_run(Call& call) {
+    long count = 1;
+    while (run_ns(call, count) < std::chrono::duration<double, std::nano>(shortest_run).count() &&
+           count < (1L << 24))
+        count *= 2;
+    return count;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Comparison {
+    double store_ns;
+    double kernel32_ns;
+    double ratio;     // median of the runs' ratios, store / kernel32
+    double low_ratio; // the runs' lowest and highest ratio
+    double high_ratio;
+};
+
+// Nanoseconds per call, the store's and kernel32's runs taking turns so that both meet the
+// same load on the machine: the medians of `runs` runs each, and of the ratios of each pair.
+template <typename Store, typename Kernel32> Comparison compare(Store store_call, Kernel32 kernel32_call) {
+    const long store_count = calls_per_run(store_call);
+    const long kernel32_count = calls_per_run(kernel32_call);
+    std::vector<double> store_ns, kernel32_ns, ratios;
+    for (int i = 0; i < runs; ++i) {
+        store_ns.push_back(run_ns(store_call, store_count) / static_cast<double>(store_count));
+        kernel32_ns.push_back(run_ns(kernel32_call, kernel32_count) / static_cast<double>(kernel32_count));
+        ratios.push_back(store_ns.back() / kernel32_ns.back());
+    }
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return {median(store_ns), median(kernel32_ns), median(ratios), *low, *high};
+}
+
+void print_row(const char* operation, const Comparison& times) {
+    std::printf("%-42s %11.0f %11.0f %7.2f  %5.2f-%.2f\n", operation, times.store_ns, times.kernel32_ns,
+                times.ratio, times.low_ratio, times.high_ratio);
 }
 
 std::string wine_version() {
@@ -108,37 +134,36 @@ int main() {
         GetPrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(), "", buffer, sizeof buffer,
                                  narrow_file.c_str());
     };
+    const auto store_read = [&](long) { (void)store.get("RACEFEED.INI", section, key); };
     age(file);
-    const double store_read = median_ns([&](long) { (void)store.get("RACEFEED.INI", section, key); });
-    const double kernel32_cached_read = median_ns(kernel32_read);
-    const double kernel32_fresh_read = median_ns([&](long i) {
+    const Comparison cached_read = compare(store_read, kernel32_read);
+    const Comparison fresh_read = compare(store_read, [&](long i) {
         // The documented flush drops kernel32's parsed copy: each read parses the file again.
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, narrow_file.c_str());
         kernel32_read(i);
     });
-
-    const double store_changing =
-        median_ns([&](long i) { store.write("RACEFEED.INI", section, key, values[i % 2]); });
-    const double kernel32_changing = median_ns([&](long i) {
-        WritePrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(), values[i % 2],
-                                   narrow_file.c_str());
-    });
+    const Comparison changing_write =
+        compare([&](long i) { store.write("RACEFEED.INI", section, key, values[i % 2]); },
+                [&](long i) {
+                    WritePrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(), values[i % 2],
+                                               narrow_file.c_str());
+                });
     store.write("RACEFEED.INI", section, key, values[0]);
     age(file);
-    const double store_unchanged =
-        median_ns([&](long) { store.write("RACEFEED.INI", section, key, values[0]); });
-    const double kernel32_unchanged = median_ns([&](long) {
-        WritePrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(), values[0],
-                                   narrow_file.c_str());
-    });
+    const Comparison unchanged_write =
+        compare([&](long) { store.write("RACEFEED.INI", section, key, values[0]); },
+                [&](long) {
+                    WritePrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(), values[0],
+                                               narrow_file.c_str());
+                });
 
-    std::printf("profile store beside kernel32 (%s), %ju-byte RACEFEED.INI, median of %d runs, ns per call\n",
+    std::printf("profile store beside kernel32 (%s), %ju-byte RACEFEED.INI, ns per call, median of %d runs\n",
                 wine_version().c_str(), static_cast<std::uintmax_t>(fs::file_size(file)), runs);
-    std::printf("%-44s %12s %12s %9s\n", "operation", "store", "kernel32", "ratio");
-    print_row("read, kernel32 reusing its parsed copy", store_read, kernel32_cached_read);
-    print_row("read, kernel32 parsing the file afresh", store_read, kernel32_fresh_read);
-    print_row("changing write (store: flushed, replaced)", store_changing, kernel32_changing);
-    print_row("unchanged write", store_unchanged, kernel32_unchanged);
+    std::printf("%-42s %11s %11s %7s  %s\n", "operation", "store", "kernel32", "ratio", "ratio range");
+    print_row("read, kernel32 reusing its parsed copy", cached_read);
+    print_row("read, kernel32 parsing the file afresh", fresh_read);
+    print_row("changing write (store: flushed, replaced)", changing_write);
+    print_row("unchanged write", unchanged_write);
 
     std::error_code ignored;
     fs::remove_all(folder, ignored);
