@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, only those that are missing.
 # Usage: scripts/install-deps.sh [run|package|test|windows]
 #   run      building and running the program
-#   package  also building its Debian package (dpkg-shlibdeps, and file, which CPack uses)
+#   package  also building its Debian package (dpkg-shlibdeps, and file, which CPack uses, and the
+#            cross compiler for the starter it carries)
 #   test     also every check of scripts/test.sh: the test suite, fuzzing, the validators of the
 #            metainfo file, the desktop entry and the manual page, the package and the
 #            accessibility test
@@ -12,7 +13,8 @@ set -euo pipefail
 
 group=${1:-run}
 linux=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic)
-package=(dpkg-dev file)
+# The package carries racefeed-start.exe, which hands the terminal its exact command line under Wine.
+package=(dpkg-dev file g++-mingw-w64-x86-64-posix)
 case "$group" in
 run) packages=("${linux[@]}") ;;
 package) packages=("${linux[@]}" "${package[@]}") ;;
@@ -21,6 +23,8 @@ test)
     packages+=(appstream desktop-file-utils man-db groff-base "${package[@]}")
     # The accessibility test: a private X server and D-Bus session, the accessibility bus and a client.
     packages+=(xvfb dbus at-spi2-core python3-pyatspi)
+    # The Linux build cross-builds racefeed-start.exe and tests it under the real Wine.
+    packages+=(g++-mingw-w64-x86-64-posix wine64 wine)
     ;;
 windows)
     packages=(cmake ninja-build g++-mingw-w64-x86-64 googletest wine64 wine locales)

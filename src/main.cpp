@@ -23,7 +23,8 @@ platform::WindowsHost make_host() {
 // The prefix in use is said on standard error, so that a user whose terminal is not found sees
 // where the program looked.
 platform::WineHost make_host() {
-    return platform::WineHost(platform::wine::find_user_prefix(std::cerr));
+    return platform::WineHost(platform::wine::find_user_prefix(std::cerr),
+                              platform::WineHost::installed_starter());
 }
 #endif
 

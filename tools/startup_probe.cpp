@@ -12,7 +12,8 @@
 #include <iostream>
 
 int main(int, char** argv) {
-    platform::WineHost host(platform::wine::find_user_prefix(std::cerr));
+    platform::WineHost host(platform::wine::find_user_prefix(std::cerr),
+                            platform::WineHost::installed_starter());
     platform::qt::QtToolkit toolkit(1, argv);
     tools::QuitWhenShown quit;
     QCoreApplication::instance()->installEventFilter(&quit);

@@ -11,6 +11,7 @@ fail() {
 }
 
 expected="-rwxr-xr-x root/root ./usr/bin/racefeed
+-rwxr-xr-x root/root ./usr/bin/racefeed-start.exe
 -rw-r--r-- root/root ./usr/share/applications/racefeed.desktop
 -rw-r--r-- root/root ./usr/share/doc/racefeed/copyright
 -rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/racefeed.svg

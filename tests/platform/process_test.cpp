@@ -1,5 +1,6 @@
 #include "platform/error.h"
 #include "platform/wine/process.h"
+#include "platform/wine/starter/protocol.h"
 #include "platform/wine/wine_host.h"
 #include "support/child_processes.h"
 #include "support/scoped_environment.h"
@@ -114,9 +115,20 @@ public:
         write_program(path, recording_script(m_record), executable);
     }
     const fs::path& bin() const { return m_bin; }
+    // A stand-in wine on PATH that records how it was called, and answers as the starter does:
+    // `report` on its standard output, then `exit_status`.
+    void add_answering_wine(int exit_status, std::string_view report) const {
+        write_program(m_bin / "wine",
+                      recording_script(m_record) + "printf '%s' '" + std::string(report) + "'\nexit " +
+                          std::to_string(exit_status) + "\n",
+                      executable);
+    }
 
     void start(const std::string& command_line) const {
         platform::wine::start_command_line(wine, command_line);
+    }
+    void start_through_starter(const std::string& command_line) const {
+        platform::wine::start_command_line(wine_with_starter, command_line);
     }
 
     // What the stand-in recorded, once it has finished.
@@ -139,6 +151,8 @@ public:
 
     TempPrefix prefix;
     WineHost wine{prefix.path()};
+    fs::path starter = "/opt/racefeed/bin/racefeed-start.exe";
+    WineHost wine_with_starter{prefix.path(), starter};
 
 private:
     fs::path m_record = prefix.path() / "record.txt";
@@ -283,6 +297,56 @@ TEST(StartCommandLineTest, AProgramTheHostRefusesNamesTheCause) {
         "HIDETERM.EXE を起動できませんでした。実行に必要なファイルが見つかりません（エラー番号 2）。");
     EXPECT_TRUE(no_child_left());
     EXPECT_FALSE(sandbox.anything_recorded());
+}
+
+// The starter itself runs under the real Wine in the launch tests; here a stand-in wine gives
+// each of its answers.
+TEST(StartCommandLineTest, WithAStarterWineRunsItAndItsAnswerDecides) {
+    struct Case {
+        const char* name;
+        int exit_status;
+        const char* report;
+        std::optional<ErrorNumber> error;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"started", 0, "", std::nullopt, ""},
+        {"not found", 2, "", ErrorNumber::FileNotFound, "ファイルが見つかりません。"},
+        {"refused, in Windows' words", 1, "193\nBad EXE format for %1.", ErrorNumber::ProcessStartFailed,
+         "HIDETERM.EXE を起動できませんでした。Bad EXE format for HIDETERM.EXE.（エラー番号 193）"},
+        {"refused, Japanese text", 1, "5\nアクセスが拒否されました。", ErrorNumber::ProcessStartFailed,
+         "HIDETERM.EXE を起動できませんでした。アクセスが拒否されました。（エラー番号 5）"},
+        {"wine could not run the starter", 53, "", ErrorNumber::ProcessStartFailed,
+         "HIDETERM.EXE を起動できませんでした。wine が racefeed-start.exe "
+         "を実行できませんでした（終了コード 53）。"},
+        {"failure without an answer", 1, "", ErrorNumber::ProcessStartFailed,
+         "HIDETERM.EXE を起動できませんでした。wine が racefeed-start.exe "
+         "を実行できませんでした（終了コード 1）。"},
+    };
+    // The program need not exist: the starter, not this host, looks for it.
+    const std::string command_line = R"(C:\秀Term\HIDETERM.EXE "RACEFEED")";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        sandbox.add_answering_wine(c.exit_status, c.report);
+        std::optional<platform::Error> error;
+        try {
+            sandbox.start_through_starter(command_line);
+        } catch (const platform::Error& caught) {
+            error = caught;
+        }
+        ASSERT_EQ(error.has_value(), c.error.has_value()) << (error ? error->what() : "");
+        if (error) {
+            EXPECT_EQ(error->number(), *c.error);
+            EXPECT_STREQ(error->what(), c.message);
+        }
+        const std::vector<std::string> recorded = sandbox.recorded();
+        ASSERT_EQ(recorded.size(), 4u);
+        EXPECT_EQ(recorded[0], sandbox.starter.string());
+        EXPECT_EQ(platform::wine::starter::from_hex(recorded[1]), command_line);
+        EXPECT_EQ(std::vector(recorded.begin() + 2, recorded.end()), sandbox.expected({}));
+        EXPECT_TRUE(no_child_left());
+    }
 }
 
 TEST(SplitCommandLineTest, SplitsTheWindowsWay) {

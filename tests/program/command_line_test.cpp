@@ -4,6 +4,7 @@
 
 #include "platform/encoding.h"
 #include "platform/profile_file.h"
+#include "platform/wine/starter/protocol.h"
 #include "profile/reservation_code.h"
 #include "profile/tables.h"
 #include "support/child_processes.h"
@@ -271,10 +272,18 @@ TEST(CommandLineTest, ConnectDoesWhatTheConnectButtonDoes) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.errors, machine.prefix_line() + c.message);
+        // Where racefeed-start.exe was built beside the program, wine is handed the starter and
+        // the whole command line, which the starter gives Windows unchanged.
+        std::vector<std::string> arguments = c.arguments;
+        const fs::path starter =
+            fs::path(RACEFEED_PROGRAM).parent_path() / platform::wine::starter::file_name;
+        if (c.terminal == Terminal::WindowsProgram && fs::exists(starter))
+            arguments = {starter.string(),
+                         platform::wine::starter::to_hex(R"(C:\HTERM\HIDETERM.EXE "RACEFEED")")};
         std::vector<std::string> recorded;
-        for (const std::string& argument : c.arguments)
+        for (const std::string& argument : arguments)
             recorded.push_back("argument " + argument);
-        if (!c.arguments.empty())
+        if (!arguments.empty())
             recorded.push_back("WINEPREFIX " + machine.prefix.path().string());
         EXPECT_EQ(machine.recorded(), recorded);
         EXPECT_EQ(machine.profiles(), before);

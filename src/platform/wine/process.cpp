@@ -3,16 +3,20 @@
 #include "platform/error.h"
 #include "platform/windows_path.h"
 #include "platform/wine/prefix_search.h"
+#include "platform/wine/starter/protocol.h"
 #include "platform/wine/wine_host.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,13 +198,22 @@ void reap_when_done(pid_t child) {
     }
 }
 
-// posix_spawn's result: 0, or the error of the exec, which glibc reports here and not as an
-// exit status of the child.
-int spawn(const fs::path& file, std::vector<std::string> arguments, std::vector<std::string>& environment) {
+// What posix_spawn gives: the child, or the error of the exec, which glibc reports here and
+// not as an exit status of the child.
+struct Spawned {
+    int error = 0;
+    pid_t child = 0;
+};
+
+// The child's standard output is `output` when one is given, this process's otherwise.
+Spawned spawn(const fs::path& file, std::vector<std::string> arguments, std::vector<std::string>& environment,
+              int output = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // Descriptors this program holds (its windows' connection, open files) are no business of
     // the started program.
@@ -216,13 +229,139 @@ int spawn(const fs::path& file, std::vector<std::string> arguments, std::vector<
 
     std::vector<char*> argv = pointers_to(arguments);
     std::vector<char*> envp = pointers_to(environment);
-    pid_t child = 0;
-    const int result = ::posix_spawn(&child, file.c_str(), &actions, &attributes, argv.data(), envp.data());
+    Spawned spawned;
+    spawned.error =
+        ::posix_spawn(&spawned.child, file.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (result == 0)
-        reap_when_done(child);
-    return result;
+    return spawned;
+}
+
+// The wine program ($WINE, else `wine` on PATH); throws when there is none.
+fs::path find_wine(std::string_view program) {
+    const std::string wine_name = wine_program(process_environment);
+    if (const std::optional<fs::path> wine = find_on_path(wine_name))
+        return *wine;
+    const std::string why =
+        wine_name == "wine" ? "PATH に wine がありません" : "環境変数 WINE の指すプログラムがありません";
+    throw start_failed(program,
+                       "Windows のプログラムを動かす " + wine_name + " が見つかりません（" + why + "）");
+}
+
+// A file descriptor closed with the object.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return m_fd; }
+    void reset() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+// The child's wait status once it has ended; std::nullopt when it runs past `patience` (or was
+// reaped by someone else).
+std::optional<int> wait_status_within(pid_t child, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (true) {
+        int status = 0;
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return status;
+        if (ended == -1 && errno != EINTR)
+            return std::nullopt;
+        if (std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// What is in the pipe now; the writer has ended, so nothing more is to come from it.
+std::string read_available(int fd) {
+    std::string text;
+    char buffer[4096];
+    while (true) {
+        const ssize_t size = ::read(fd, buffer, sizeof buffer);
+        if (size > 0)
+            text.append(buffer, static_cast<std::size_t>(size));
+        else if (size == 0 || errno != EINTR)
+            return text;
+    }
+}
+
+// The starter's report (the Windows error number, a line end, Windows' own text of it) as the
+// Windows build words the failure: the text with the program in place of its "%1", then the number.
+std::optional<Error> refusal_in_report(std::string_view report, std::string_view program) {
+    const std::size_t line_end = report.find('\n');
+    const std::string_view number = report.substr(0, line_end);
+    if (line_end == std::string_view::npos || number.empty() ||
+        number.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    std::string text(report.substr(line_end + 1));
+    if (text.empty())
+        text = "Windows が起動を拒否しました。";
+    if (const std::size_t insert = text.find("%1"); insert != std::string::npos)
+        text.replace(insert, 2, program);
+    return Error(ErrorNumber::ProcessStartFailed, std::string(program) + " を起動できませんでした。" + text +
+                                                      "（エラー番号 " + std::string(number) + "）");
+}
+
+std::string describe_wait_status(int status) {
+    if (WIFSIGNALED(status))
+        return "シグナル " + std::to_string(WTERMSIG(status));
+    return "終了コード " + std::to_string(WEXITSTATUS(status));
+}
+
+// Long enough for Wine to start its server and set up a prefix used for the first time; a
+// starter that has not answered by then is left running and the start taken as made.
+constexpr std::chrono::seconds starter_patience{30};
+
+// Through the starter: Windows itself finds the program and receives the line unchanged.
+void start_through_starter(const WineHost& prefix, const fs::path& starter, std::string_view command_line) {
+    const std::string program = file_name_of(split_command_line(prefix, command_line).program);
+    const fs::path wine = find_wine(program);
+    std::vector<std::string> environment = child_environment(prefix.prefix());
+
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        throw start_failed(program, cause_of(errno));
+    const Descriptor report(ends[0]);
+    Descriptor report_writer(ends[1]);
+    ::fcntl(report.get(), F_SETFL, O_NONBLOCK);
+    const Spawned spawned = spawn(wine, {"wine", starter.string(), starter::to_hex(command_line)},
+                                  environment, report_writer.get());
+    report_writer.reset();
+    if (spawned.error != 0)
+        throw start_failed(program, "wine を実行できません。" + cause_of(spawned.error));
+
+    const std::optional<int> status = wait_status_within(spawned.child, starter_patience);
+    if (!status) {
+        reap_when_done(spawned.child);
+        return;
+    }
+    if (WIFEXITED(*status)) {
+        switch (static_cast<starter::Outcome>(WEXITSTATUS(*status))) {
+        case starter::Outcome::Started:
+            return;
+        case starter::Outcome::NotFound:
+            throw file_not_found();
+        case starter::Outcome::Failed:
+            if (std::optional<Error> refusal = refusal_in_report(read_available(report.get()), program))
+                throw std::move(*refusal);
+            break;
+        }
+    }
+    // Wine itself failed: the starter never ran, or ended without its answer.
+    throw start_failed(program, "wine が " + std::string(starter::file_name) + " を実行できませんでした（" +
+                                    describe_wait_status(*status) + "）");
 }
 
 } // namespace
@@ -260,36 +399,42 @@ void start_command_line(const WineHost& prefix, std::string_view command_line) {
     const ParsedCommandLine parsed = split_command_line(prefix, command_line);
     const std::optional<fs::path> host = prefix.to_host(parsed.program);
     std::error_code error;
-    if (!host || !fs::is_regular_file(*host, error))
+    const bool found = host && fs::is_regular_file(*host, error);
+    const std::optional<fs::path>& starter = prefix.starter();
+    // With the starter, Windows' own search decides whether there is a program; without wine
+    // to run it, a program not found here is simply not there.
+    if (!found && (!starter || !find_on_path(wine_program(process_environment))))
         throw file_not_found();
 
     const std::string program = file_name_of(parsed.program);
     std::vector<std::string> environment = child_environment(prefix.prefix());
-    if (::access(host->c_str(), X_OK) == 0) {
+    // A program of this host itself (a stand-in for the terminal) runs as it is.
+    if (found && ::access(host->c_str(), X_OK) == 0) {
         std::vector<std::string> arguments{host->string()};
         arguments.insert(arguments.end(), parsed.arguments.begin(), parsed.arguments.end());
-        const int result = spawn(*host, std::move(arguments), environment);
-        if (result == 0)
+        const Spawned spawned = spawn(*host, std::move(arguments), environment);
+        if (spawned.error == 0) {
+            reap_when_done(spawned.child);
             return;
+        }
         // A Windows program: executable as far as the file's mode goes, but no host format
         // (ENOEXEC), or on a folder mounted without exec rights (EACCES). Wine runs it.
-        if (result != ENOEXEC && result != EACCES)
-            throw start_failed(program, cause_of(result));
+        if (spawned.error != ENOEXEC && spawned.error != EACCES)
+            throw start_failed(program, cause_of(spawned.error));
     }
 
-    const std::string wine_name = wine::wine_program(wine::process_environment);
-    const std::optional<fs::path> wine = find_on_path(wine_name);
-    if (!wine) {
-        const std::string why =
-            wine_name == "wine" ? "PATH に wine がありません" : "環境変数 WINE の指すプログラムがありません";
-        throw start_failed(program,
-                           "Windows のプログラムを動かす " + wine_name + " が見つかりません（" + why + "）");
+    if (starter) {
+        start_through_starter(prefix, *starter, command_line);
+        return;
     }
+    const fs::path wine = find_wine(program);
     std::vector<std::string> arguments{"wine",
                                        normalised_windows_path(parsed.program).value_or(parsed.program)};
     arguments.insert(arguments.end(), parsed.arguments.begin(), parsed.arguments.end());
-    if (const int result = spawn(*wine, std::move(arguments), environment); result != 0)
-        throw start_failed(program, "wine を実行できません。" + cause_of(result));
+    const Spawned spawned = spawn(wine, std::move(arguments), environment);
+    if (spawned.error != 0)
+        throw start_failed(program, "wine を実行できません。" + cause_of(spawned.error));
+    reap_when_done(spawned.child);
 }
 
 } // namespace platform::wine

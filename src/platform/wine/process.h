@@ -10,12 +10,16 @@ class WineHost;
 
 namespace platform::wine {
 
-// Starts a Windows command line as a new process and does not wait for it. The line is split
-// the Windows way, the program path mapped through the prefix's drives; a program the host
-// cannot execute itself is run through wine::wine_program ($WINE, else `wine` on PATH). Never
-// through a shell.
+// Starts a Windows command line as a new process and does not wait for it.
+// With the prefix's starter (racefeed-start.exe), wine runs the starter, which hands the line
+// unchanged to CreateProcessW with a normal window: Windows finds the program and the program
+// gets the line exactly as built. This waits for the starter's answer (about a second), not for
+// the program. Without a starter, the line is split the Windows way, the program path mapped
+// through the prefix's drives; a program the host cannot execute itself is run through
+// wine::wine_program ($WINE, else `wine` on PATH), which rebuilds its command line from those
+// arguments. Never through a shell.
 // Throws Error 53 when no program exists at the path, Error ProcessStartFailed (with a
-// message naming the cause) for any other failure to start.
+// message naming the cause, Windows' own text where Windows refused) for any other failure.
 // The process gets the user's environment with WINEPREFIX set to the prefix, and this
 // process's working folder; a thread of its own waits for it to end, so it leaves no zombie.
 void start_command_line(const WineHost& prefix, std::string_view command_line);

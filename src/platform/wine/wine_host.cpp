@@ -5,6 +5,7 @@
 #include "platform/windows_path.h"
 #include "platform/wine/file_names.h"
 #include "platform/wine/process.h"
+#include "platform/wine/starter/protocol.h"
 
 #include <algorithm>
 #include <fstream>
@@ -86,7 +87,19 @@ std::optional<FileIdentity> identity(const fs::path& path) {
 
 } // namespace
 
-WineHost::WineHost(std::filesystem::path prefix) : m_prefix(std::move(prefix)) {}
+WineHost::WineHost(std::filesystem::path prefix, std::optional<std::filesystem::path> starter)
+    : m_prefix(std::move(prefix)), m_starter(std::move(starter)) {}
+
+std::optional<std::filesystem::path> WineHost::installed_starter() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return std::nullopt;
+    fs::path starter = program.parent_path() / wine::starter::file_name;
+    if (!fs::is_regular_file(starter, error))
+        return std::nullopt;
+    return starter;
+}
 
 std::filesystem::path WineHost::windows_directory() const {
     fs::path folder = m_prefix;

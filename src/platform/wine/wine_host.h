@@ -14,12 +14,19 @@ namespace platform {
 // The Windows system of a Wine prefix, for the Linux build: its Windows directory, its drives
 // (the dosdevices/<letter>: links) and the mapping between Windows paths and host paths.
 // Components match ignoring ASCII case, as Wine does. It keeps the process's current folder
-// per drive, as Windows does, and starts programs through the prefix (see process.h).
+// per drive, as Windows does, and starts programs through the prefix (see process.h), through
+// the starter racefeed-start.exe when it is given one.
 class WineHost final : public Host {
 public:
-    explicit WineHost(std::filesystem::path prefix);
+    explicit WineHost(std::filesystem::path prefix,
+                      std::optional<std::filesystem::path> starter = std::nullopt);
+
+    // racefeed-start.exe beside the running program, where it is installed and built;
+    // std::nullopt when there is none.
+    static std::optional<std::filesystem::path> installed_starter();
 
     const std::filesystem::path& prefix() const { return m_prefix; }
+    const std::optional<std::filesystem::path>& starter() const { return m_starter; }
     // drive_c/windows, found ignoring ASCII case; drive_c/windows as spelled when missing.
     std::filesystem::path windows_directory() const override;
 
@@ -54,6 +61,7 @@ public:
 
 private:
     std::filesystem::path m_prefix;
+    std::optional<std::filesystem::path> m_starter;
     std::map<char, std::string> m_current_folders;
     char m_current_drive = 'c';
 };

@@ -1,0 +1,93 @@
+#include "platform/wine/starter/protocol.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// racefeed-start.exe: the Linux build runs it through wine to start the terminal with its
+// command line exactly as built. Wine rebuilds a started program's command line from an argument
+// list (quotes lost) and shows its window with SW_SHOWDEFAULT; here the line goes to
+// CreateProcessW unchanged, with no application name, shown normally. It does not wait for the
+// started program.
+
+namespace {
+
+using platform::wine::starter::Outcome;
+
+// std::nullopt when the bytes are not UTF-8.
+std::optional<std::wstring> wide_of(const std::string& utf8) {
+    if (utf8.empty())
+        return std::wstring();
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (length <= 0)
+        return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string utf8_of(std::wstring_view wide) {
+    if (wide.empty())
+        return {};
+    const int size = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+// Windows' own text of an error, in the user's language, without its line end.
+std::wstring system_text(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer ? buffer : L"", length);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+        text.pop_back();
+    return text;
+}
+
+int report_failure(HANDLE report, DWORD error) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return static_cast<int>(Outcome::NotFound);
+    const std::string text = std::to_string(error) + "\n" + utf8_of(system_text(error));
+    DWORD written = 0;
+    WriteFile(report, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return static_cast<int>(Outcome::Failed);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The report is for the Linux host alone: the started program must not be handed it as its
+    // standard output, or it would hold the host's pipe open for as long as it runs.
+    const HANDLE report = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+
+    const std::optional<std::string> utf8 =
+        argc == 2 ? platform::wine::starter::from_hex(argv[1]) : std::nullopt;
+    const std::optional<std::wstring> line = utf8 ? wide_of(*utf8) : std::nullopt;
+    if (!line)
+        return report_failure(report, ERROR_INVALID_PARAMETER);
+
+    // CreateProcessW may write into the line it is given.
+    std::vector<wchar_t> buffer(line->begin(), line->end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return report_failure(report, GetLastError());
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(Outcome::Started);
+}

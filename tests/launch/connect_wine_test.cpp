@@ -1,0 +1,164 @@
+#include "launch/connect.h"
+#include "platform/encoding.h"
+#include "platform/profile_file.h"
+#include "platform/ui/headless.h"
+#include "platform/wine/wine_host.h"
+#include "shared/message.h"
+#include "support/child_processes.h"
+#include "support/scoped_environment.h"
+#include "support/temp_prefix.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The connect command under the real Wine, on the prefix the test run made (wine_prefix.sh),
+// with a stand-in terminal built for Windows that records the command line it received.
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_support::ScopedEnvironment;
+using ::testing::AllOf;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Matcher;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+const fs::path test_folder = RACEFEED_TEST_WINE_FOLDER;
+const fs::path prefix = test_folder / "prefix";
+const fs::path starter = RACEFEED_STARTER;
+const fs::path recorder = COMMAND_LINE_RECORDER;
+
+constexpr int sw_shownormal = 1;
+
+// One connect over the shared prefix: the profiles in a folder of its own (so tests may run side
+// by side), the terminal where its ExeDir says, Wine kept quiet and away from the user's home.
+class WineConnection {
+public:
+    WineConnection(const std::string& exe_dir, const std::optional<fs::path>& starter_file)
+        : m_host(prefix, starter_file) {
+        m_profiles.write_windows_file("Hideterm.INI",
+                                      platform::utf8_to_cp932("[HideTerm]\r\nExeDir=" + exe_dir + "\r\n"));
+    }
+
+    // The terminal's folder below drive_c, with the recorder (or other bytes) as HIDETERM.EXE.
+    fs::path add_terminal(const fs::path& below_drive_c) const {
+        const fs::path folder = prefix / "drive_c" / below_drive_c;
+        fs::create_directories(folder);
+        fs::remove(folder / "record.txt");
+        fs::copy_file(recorder, folder / "HIDETERM.EXE", fs::copy_options::overwrite_existing);
+        return folder;
+    }
+
+    void connect() {
+        launch::connect_to_service(m_toolkit, m_profile, m_host, 0, launch::ConnectMode::ConnectOnly);
+    }
+
+    std::vector<std::string> messages() const { return m_toolkit.message_texts(); }
+
+private:
+    ScopedEnvironment m_home{"HOME", (test_folder / "home").string()};
+    ScopedEnvironment m_debug{"WINEDEBUG", "-all"};
+    ScopedEnvironment m_overrides{"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"};
+    ScopedEnvironment m_display{"DISPLAY", std::nullopt};
+    ScopedEnvironment m_wayland{"WAYLAND_DISPLAY", std::nullopt};
+    test_support::TempPrefix m_profiles;
+    platform::ProfileStore m_store{m_profiles.windows_directory()};
+    platform::ui::HeadlessToolkit m_toolkit;
+    profile::Profile m_profile{shared::program_profile(m_store, m_toolkit)};
+    platform::WineHost m_host;
+};
+
+// The recorder's lines (command line, show state) once it has written them; the bound only
+// keeps a start that never happens from hanging the test.
+std::vector<std::string> record_in(const fs::path& folder) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!fs::exists(folder / "record.txt")) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return {"(the stand-in terminal did not run)"};
+        std::this_thread::sleep_for(20ms);
+    }
+    return test_support::lines_of(folder / "record.txt");
+}
+
+TEST(ConnectUnderWineTest, TheTerminalReceivesTheCommandLineAsBuilt) {
+    struct Case {
+        const char* name;
+        std::optional<fs::path> starter_file;
+        const char* exe_dir;
+        const char* on_disk;
+        const char* received;
+        int show;
+    };
+    const Case cases[] = {
+        {"as built", starter, R"(C:\HTERM)", "HTERM", R"(C:\HTERM\HIDETERM.EXE "RACEFEED")", sw_shownormal},
+        {"folder ending in a backslash", starter, R"(C:\HTERM2\)", "HTERM2",
+         R"(C:\HTERM2\\HIDETERM.EXE "RACEFEED")", sw_shownormal},
+        {"other case on disk", starter, R"(C:\HTERM3)", "hterm3", R"(C:\HTERM3\HIDETERM.EXE "RACEFEED")",
+         sw_shownormal},
+        // 表 is 95 5C in code page 932: its second byte is no path separator.
+        {"Japanese folder", starter, R"(C:\秀Term\表)", "秀Term/表",
+         R"(C:\秀Term\表\HIDETERM.EXE "RACEFEED")", sw_shownormal},
+        // Wine's CreateProcessW puts quotes round a program path with blanks that it had to
+        // search for; Windows hands the line over unchanged.
+        {"blanks in the folder, unquoted", starter, R"(C:\Program Files\HTERM)", "Program Files/HTERM",
+         R"("C:\Program Files\HTERM\HIDETERM.EXE" "RACEFEED")", sw_shownormal},
+        // Without the starter, wine rebuilds the line from the arguments (quotes round the
+        // program, none round RACEFEED) and shows the window its default way.
+        {"no starter installed", std::nullopt, R"(C:\HTERM4)", "HTERM4",
+         R"("C:\HTERM4\HIDETERM.EXE" RACEFEED)", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WineConnection connection(c.exe_dir, c.starter_file);
+        const fs::path folder = connection.add_terminal(c.on_disk);
+        connection.connect();
+        EXPECT_THAT(connection.messages(), ::testing::IsEmpty());
+        EXPECT_EQ(record_in(folder), (std::vector<std::string>{c.received, std::to_string(c.show)}));
+        EXPECT_TRUE(test_support::no_child_left());
+    }
+}
+
+TEST(ConnectUnderWineTest, AStartThatFailsSaysWhy) {
+    struct Case {
+        const char* name;
+        const char* exe_dir;
+        const char* no_program_in; // a folder below drive_c whose HIDETERM.EXE holds text
+        fs::path starter_file;
+        Matcher<std::string> message;
+    };
+    const fs::path not_a_program = test_folder / "not-a-program.exe";
+    const Case cases[] = {
+        {"no terminal in the folder", R"(C:\NOWHERE)", nullptr, starter, "秀Termが存在しません"},
+        {"a folder of that name", R"(C:\FOLDER)", nullptr, starter, "秀Termが存在しません"},
+        {"no program in the file", R"(C:\BROKEN)", "BROKEN", starter,
+         AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"), EndsWith("（エラー番号 193）"),
+               Not(HasSubstr("%1")))},
+        {"a starter Wine cannot run", R"(C:\HTERM5)", nullptr, not_a_program,
+         StartsWith(
+             "HIDETERM.EXE を起動できませんでした。wine が racefeed-start.exe を実行できませんでした")},
+    };
+    test_support::write_file(not_a_program, "text");
+    fs::create_directories(prefix / "drive_c" / "FOLDER" / "HIDETERM.EXE");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WineConnection connection(c.exe_dir, c.starter_file);
+        if (c.no_program_in) {
+            fs::create_directories(prefix / "drive_c" / c.no_program_in);
+            test_support::write_file(prefix / "drive_c" / c.no_program_in / "HIDETERM.EXE", "not a program");
+        }
+        connection.connect();
+        EXPECT_THAT(connection.messages(), ::testing::ElementsAre(c.message));
+        EXPECT_TRUE(test_support::no_child_left());
+    }
+}
+
+} // namespace
