@@ -112,15 +112,17 @@ std::optional<ExistingFile> read_existing(const std::wstring& path) {
             return ExistingFile{};
         return std::nullopt;
     }
-    BY_HANDLE_FILE_INFORMATION information{};
+    // The basic information alone: the full one also asks for the volume's serial number, which
+    // costs more than the rest of an unchanged write under Wine.
+    FILE_BASIC_INFO information{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK ||
-        !::GetFileInformationByHandle(file.get(), &information) ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        !::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &information, sizeof information) ||
+        (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
     auto bytes = read_all(file.get());
     if (!bytes)
         return std::nullopt;
-    return ExistingFile{std::move(*bytes), information.dwFileAttributes};
+    return ExistingFile{std::move(*bytes), information.FileAttributes};
 }
 
 // A read-only file is not replaced, although renaming over it would be possible: by its
