@@ -1,9 +1,9 @@
-// racefeed_bench_profile: the profile store beside kernel32's own profile functions, in one
+// racefeed_bench_kernel32: the profile store beside kernel32's own profile functions, in one
 // process, on a RACEFEED.INI as the program leaves it (every kind and course reserved): one
 // read near the end of the file, a write that changes the file (the store's crash-safe and
 // flushed to disk, kernel32's rewritten in place), and a write of the value already there.
 // Each figure is the median of several timed runs of many calls, the two sides taking turns. Run it under
-// Wine with the ANSI code page 932 (tools/bench_profile.sh).
+// Wine with the ANSI code page 932 (tools/bench_kernel32.sh).
 
 #include "platform/encoding.h"
 #include "platform/profile_file.h"

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Profile store benchmark under Wine: racefeed_bench_profile (the Windows cross build) times the
+# Profile store benchmark under Wine: racefeed_bench_kernel32 (the Windows cross build) times the
 # store beside kernel32's own profile functions in one process, on a temporary Wine prefix with
 # the ANSI code page 932, and prints nanoseconds per call and the ratios.
-#   tools/bench_profile.sh
+#   tools/bench_kernel32.sh
 # Figures depend on the disk (the store's changing write waits for its flush) and on how busy
 # the machine is; run it on a quiet one.
 set -eu
@@ -10,7 +10,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target racefeed_bench_profile >/dev/null
+cmake --build --preset windows --target racefeed_bench_kernel32 >/dev/null
 
 work=$(mktemp -d)
 export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all
@@ -23,4 +23,4 @@ cleanup() {
 trap cleanup EXIT INT TERM
 mkdir -p "$HOME"
 wineboot -i >/dev/null 2>&1
-LC_ALL=ja_JP.UTF-8 wine build/windows/tools/racefeed_bench_profile.exe
+LC_ALL=ja_JP.UTF-8 wine build/windows/tools/racefeed_bench_kernel32.exe
