@@ -1,7 +1,7 @@
 #include "program.h"
 
 #ifdef _WIN32
-#include "platform/ui/headless.h"
+#include "platform/win32/win32_toolkit.h"
 #include "platform/windows/windows_host.h"
 #else
 #include "platform/qt/qt_toolkit.h"
@@ -10,10 +10,9 @@
 
 // The composition root: the one place that picks the host and the toolkit.
 #ifdef _WIN32
-// The Win32 windows are still to come: until then the program runs its start-up and ends.
 int main() {
     platform::WindowsHost host;
-    platform::ui::HeadlessToolkit toolkit;
+    platform::win32::Win32Toolkit toolkit;
     return racefeed::run_program(host, toolkit);
 }
 #else

@@ -1,0 +1,161 @@
+#include "win32_driving.h"
+
+#include "platform/win32/look.h"
+
+#include <wincodec.h>
+
+#include <map>
+
+namespace tools::win32 {
+
+namespace {
+
+std::map<UINT_PTR, std::function<void()>>& pending() {
+    static std::map<UINT_PTR, std::function<void()>> actions;
+    return actions;
+}
+
+void CALLBACK run_pending(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    auto found = pending().find(timer);
+    if (found == pending().end())
+        return;
+    std::function<void()> action = std::move(found->second);
+    pending().erase(found);
+    action();
+}
+
+void CALLBACK wake(HWND, UINT, UINT_PTR, DWORD) {}
+
+template <class T> struct Released {
+    T* pointer = nullptr;
+    ~Released() {
+        if (pointer)
+            pointer->Release();
+    }
+    T** out() { return &pointer; }
+    T* operator->() const { return pointer; }
+};
+
+} // namespace
+
+void after(int milliseconds, std::function<void()> action) {
+    const UINT_PTR timer = SetTimer(nullptr, 0, static_cast<UINT>(milliseconds), run_pending);
+    pending()[timer] = std::move(action);
+}
+
+bool wait_until(platform::win32::Win32Toolkit& toolkit, const std::function<bool()>& ready,
+                int milliseconds) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+    // A timer keeps the loop turning while nothing else happens.
+    const UINT_PTR ticker = SetTimer(nullptr, 0, 10, wake);
+    toolkit.serve_until([&] { return ready() || GetTickCount64() >= deadline; });
+    KillTimer(nullptr, ticker);
+    return ready();
+}
+
+platform::win32::FormWindow* shown_window(std::string_view form_name) {
+    struct Search {
+        std::string_view name;
+        platform::win32::FormWindow* found = nullptr;
+    } search{form_name};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND handle, LPARAM data) -> BOOL {
+            auto* looking = reinterpret_cast<Search*>(data);
+            auto* window = platform::win32::FormWindow::from_handle(handle);
+            if (window && window->form() && window->form()->name() == looking->name &&
+                IsWindowVisible(handle)) {
+                looking->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND control(platform::win32::FormWindow& window, std::string_view control_name) {
+    const platform::ui::Control* found = window.form() ? window.form()->find_control(control_name) : nullptr;
+    return found ? window.control_handle(*found) : nullptr;
+}
+
+HWND message_box(std::wstring_view title) {
+    struct Search {
+        std::wstring title;
+        HWND found = nullptr;
+    } search{std::wstring(title)};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND handle, LPARAM data) -> BOOL {
+            auto* looking = reinterpret_cast<Search*>(data);
+            wchar_t name[16] = {};
+            GetClassNameW(handle, name, 16);
+            if (std::wstring_view(name) == L"#32770" && IsWindowVisible(handle) &&
+                platform::win32::to_wide(window_text(handle)) == looking->title) {
+                looking->found = handle;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string message_box_text(HWND box) {
+    // The message box's text is its static control 0xFFFF.
+    return window_text(GetDlgItem(box, 0xFFFF));
+}
+
+std::string window_text(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return platform::win32::to_utf8(text);
+}
+
+bool save_png(HWND window, const std::filesystem::path& file) {
+    // From the screen, as the window shows there: every control paints itself, which asking
+    // the window to print itself does not promise.
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, picture);
+    const bool printed = BitBlt(memory, 0, 0, width, height, screen, outer.left, outer.top, SRCCOPY) != 0;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    bool saved = false;
+    if (printed && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        {
+            Released<IWICImagingFactory> factory;
+            Released<IWICBitmap> bitmap;
+            Released<IWICStream> stream;
+            Released<IWICBitmapEncoder> encoder;
+            Released<IWICBitmapFrameEncode> frame;
+            saved = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                               IID_PPV_ARGS(factory.out()))) &&
+                    SUCCEEDED(factory->CreateBitmapFromHBITMAP(picture, nullptr, WICBitmapIgnoreAlpha,
+                                                               bitmap.out())) &&
+                    SUCCEEDED(factory->CreateStream(stream.out())) &&
+                    SUCCEEDED(stream->InitializeFromFilename(file.wstring().c_str(), GENERIC_WRITE)) &&
+                    SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out())) &&
+                    SUCCEEDED(encoder->Initialize(stream.pointer, WICBitmapEncoderNoCache)) &&
+                    SUCCEEDED(encoder->CreateNewFrame(frame.out(), nullptr)) &&
+                    SUCCEEDED(frame->Initialize(nullptr)) &&
+                    SUCCEEDED(frame->WriteSource(bitmap.pointer, nullptr)) && SUCCEEDED(frame->Commit()) &&
+                    SUCCEEDED(encoder->Commit());
+        }
+        CoUninitialize();
+    }
+    DeleteObject(picture);
+    return saved;
+}
+
+} // namespace tools::win32

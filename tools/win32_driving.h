@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/win32/form_window.h"
+#include "platform/win32/win32_toolkit.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Driving the Win32 windows from the program's own thread, as the tests and the snapshot tool
+// do: actions run from timers inside whatever message loop is running (a modal window's, a
+// message box's, a menu's), and the windows are found by their forms' names.
+namespace tools::win32 {
+
+// Runs `action` once, `milliseconds` from now, from the message loop running then.
+void after(int milliseconds, std::function<void()> action);
+
+// Serves messages through the toolkit until `ready` holds or `milliseconds` have passed;
+// whether it held.
+bool wait_until(platform::win32::Win32Toolkit& toolkit, const std::function<bool()>& ready,
+                int milliseconds = 5000);
+
+// The shown window of the form named `form_name`, or nullptr.
+platform::win32::FormWindow* shown_window(std::string_view form_name);
+// The control's native window in a shown window, or nullptr.
+HWND control(platform::win32::FormWindow& window, std::string_view control_name);
+
+// The message box shown now (the system's dialog titled `title`), or nullptr.
+HWND message_box(std::wstring_view title = L"RACEFEED");
+// Its text, as the user reads it.
+std::string message_box_text(HWND box);
+
+std::string window_text(HWND window);
+
+// The window as it shows on the screen now, border and caption included, as a PNG file.
+bool save_png(HWND window, const std::filesystem::path& file);
+
+} // namespace tools::win32
