@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic)
 if [ "${1:-run}" = test ]; then
     packages+=(googletest libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev clang-format-14 git)
+    # The accessibility test: a private X server and D-Bus session, the accessibility bus and a client.
+    packages+=(xvfb dbus at-spi2-core python3-pyatspi)
 fi
 
 missing=()

@@ -80,6 +80,9 @@ FRM_MAIN::FRM_MAIN(Toolkit& toolkit, const profile::Profile& profile, profile::P
         CMD_YOYAKU[static_cast<std::size_t>(i)].on_click = [this, i] { CMD_YOYAKU_Click(i); };
     CMD_YOYAKU2.on_click = [this] { CMD_YOYAKU2_Click(); };
     List1.on_got_focus = [this] { List1_GotFocus(); };
+    // Tab passes the list by, as it would only hand the focus on; it is read by its frame.
+    List1.set_tab_stop(TabStop::No);
+    List1.set_accessible_name(Frame3.caption());
     Check2.on_click = [this] { Check2_Click(); };
     Command1.on_click = [this] { Command1_Click(); };
     END.on_click = [this] { end_now(); };

@@ -34,7 +34,9 @@ FRM_VERSION::FRM_VERSION(Toolkit& toolkit)
         label.set_sizing(LabelSize::FitsText);
         label.set_background(Background::Transparent);
     }
+    Image1.set_accessible_name("RACEFEED");
     Command1.on_click = [this] { close(); };
+    set_cancel_button(Command1);
 }
 
 void FRM_VERSION::on_load() {

@@ -46,6 +46,9 @@ Frm_DOWNLOAD::Frm_DOWNLOAD(Toolkit& toolkit, const profile::Profile& profile, pr
     Label1.set_font(gothic_9);
     for (auto& button : Command1)
         button.set_font(gothic_9);
+    Dir1.set_accessible_name("フォルダ");
+    Drive1.set_accessible_name("ドライブ");
+    set_cancel_button(Command1[1]);
 
     Dir1.on_change = [this] { Dir1_Change(); };
     Drive1.on_change = [this] { Drive1_Change(); };

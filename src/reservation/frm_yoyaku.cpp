@@ -36,6 +36,8 @@ constexpr std::array<int, profile::courses.size()> row_tops{810,  1125, 1440, 17
 // Labels sit a little lower than the boxes beside them, so that their text lines up.
 constexpr int label_drop = 45;
 constexpr int label_height = 255;
+// Over the columns of the three boxes.
+constexpr std::array<std::string_view, 3> column_headings{"最新", "１前", "日付指定"};
 
 std::string control_name(std::string_view prefix, const profile::Course& course, int index) {
     return array_name(std::string(prefix) + std::string(course.suffix), index);
@@ -133,14 +135,20 @@ CourseRow::CourseRow(Form& form, const profile::Course& of, int top)
     }
     for (auto& label : LBL2)
         label.set_visible(false);
+    // Read as a sighted user reads them: the row's course, then the box's column or the field's unit.
+    const std::string course_label(of.label);
+    for (std::size_t i = 0; i < CHK2.size(); ++i)
+        CHK2[i].set_accessible_name(course_label + " " + std::string(column_headings[i]));
+    for (std::size_t i = 0; i < TXT2.size(); ++i)
+        TXT2[i].set_accessible_name(course_label + " " + LBL2[i].caption());
 }
 
 FRM_YOYAKU::FRM_YOYAKU(Toolkit& toolkit, const profile::Profile& profile, const profile::ProgramState& state)
     : Form(toolkit, editor_design()), TXT_TITLE(*this, "TXT_TITLE", {1170, 90, 3480, 360}),
       Label2{{
-          {*this, array_name("Label2", 4), "最新", {735, 540, 480, label_height}},
-          {*this, array_name("Label2", 5), "１前", {1245, 540, 480, label_height}},
-          {*this, array_name("Label2", 6), "日付指定", {1740, 540, 960, label_height}},
+          {*this, array_name("Label2", 4), std::string(column_headings[0]), {735, 540, 480, label_height}},
+          {*this, array_name("Label2", 5), std::string(column_headings[1]), {1245, 540, 480, label_height}},
+          {*this, array_name("Label2", 6), std::string(column_headings[2]), {1740, 540, 960, label_height}},
       }},
       Label1(make_row_headings(*this, std::make_index_sequence<profile::courses.size()>{})),
       rows(make_rows(*this, std::make_index_sequence<profile::courses.size()>{})),
@@ -150,6 +158,7 @@ FRM_YOYAKU::FRM_YOYAKU(Toolkit& toolkit, const profile::Profile& profile, const 
       }},
       m_profile(profile), m_state(state) {
     make_title_box(TXT_TITLE);
+    set_cancel_button(Command1[1]);
 
     for (auto& row : rows) {
         for (int i = 0; i < static_cast<int>(row.CHK2.size()); ++i)

@@ -51,6 +51,7 @@ FRM_YOYAKU2::FRM_YOYAKU2(Toolkit& toolkit, const profile::Profile& profile)
       m_profile(profile) {
     make_title_box(TXT_TITLE);
     TXT_TITLE.set_text("騎手･調教師･特別登録馬\r\n");
+    set_cancel_button(Command1[1]);
 
     for (int i = 0; i < static_cast<int>(Command1.size()); ++i)
         Command1[static_cast<std::size_t>(i)].on_click = [this, i] { Command1_Click(i); };

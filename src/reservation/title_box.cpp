@@ -12,6 +12,7 @@ void make_title_box(TextBox& box) {
     box.set_fore_colour(red);
     box.set_font({"ＭＳ ゴシック", 12, FontWeight::Bold});
     box.set_pointer(MousePointer::Arrow);
+    box.set_tab_stop(TabStop::No);
 }
 
 } // namespace reservation

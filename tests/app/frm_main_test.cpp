@@ -71,10 +71,12 @@ TEST_F(MainWindow, ListGivesItsFocusToTheConnectButtonWithNoSelection) {
     app.profile.INI_WRITE("騎手", "DOWNLOAD", "1");
     main.reservation_list().YOYAKU_LIST_REFRESH();
 
+    // Tab passes the list by in both directions, which would only hand the focus on.
     main.CMD_YOYAKU2.set_focus();
-    main.press_tab(); // Tab from the last button of the first frame reaches the list
-    EXPECT_EQ(main.focused(), &main.Command1);
-    EXPECT_EQ(main.List1.list_index(), -1);
+    main.press_tab();
+    EXPECT_EQ(main.focused(), &main.Check2);
+    main.press_tab(TabDirection::Backward);
+    EXPECT_EQ(main.focused(), &main.CMD_YOYAKU2);
 
     main.List1.select(0); // a mouse click selects, then focuses the list
     main.focus_arrived(main.List1);

@@ -176,7 +176,7 @@ TEST_F(QtToolkitTest, SettingsMenuMarksFollowTheProfileEachTimeItOpens) {
     settei->close();
 }
 
-TEST_F(QtToolkitTest, ReservationListGivesItsFocusToTheConnectButtonWithNoSelection) {
+TEST_F(QtToolkitTest, ClickOnTheReservationListGivesTheFocusToTheConnectButtonWithNoSelection) {
     auto& main_form = open_main();
     profile.INI_WRITE("騎手", "DOWNLOAD", "1");
     profile.INI_WRITE("調教師", "DOWNLOAD", "1");
@@ -185,31 +185,13 @@ TEST_F(QtToolkitTest, ReservationListGivesItsFocusToTheConnectButtonWithNoSelect
     auto* connect_button = find<QPushButton>("Command1");
     ASSERT_EQ(list->count(), 2);
 
-    struct Case {
-        const char* how;
-        std::function<void()> reach_the_list;
-    };
-    const Case cases[] = {
-        {"mouse",
-         [&] {
-             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                               list->visualItemRect(list->item(1)).center());
-         }},
-        {"tab",
-         [&] {
-             main_form.CMD_YOYAKU2.set_focus();
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-         }},
-    };
-    for (const auto& c : cases) {
-        main_form.Check2.set_focus();
-        c.reach_the_list();
-        EXPECT_EQ(QApplication::focusWidget(), connect_button) << c.how;
-        EXPECT_TRUE(main_form.Command1.has_focus()) << c.how;
-        EXPECT_TRUE(list->selectedItems().isEmpty()) << c.how;
-        EXPECT_EQ(list->currentRow(), -1) << c.how;
-        EXPECT_EQ(main_form.List1.list_index(), -1) << c.how;
-    }
+    main_form.Check2.set_focus();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(QApplication::focusWidget(), connect_button);
+    EXPECT_TRUE(main_form.Command1.has_focus());
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_EQ(list->currentRow(), -1);
+    EXPECT_EQ(main_form.List1.list_index(), -1);
 }
 
 TEST(QtToolkitEndTest, CtrlF4AndTheCloseBoxEndTheProgramWritingNothing) {

@@ -1,5 +1,6 @@
 #include "platform/qt/control_view.h"
 
+#include "platform/qt/form_window.h"
 #include "platform/qt/look.h"
 
 #include <QPalette>
@@ -9,7 +10,6 @@ namespace platform::qt {
 ControlView::ControlView(FormWindow& window, ui::Control& control, QWidget* widget)
     : m_window(window), m_control(control), m_widget(widget) {
     m_widget->setObjectName(to_qstring(control.name()));
-    m_widget->setAccessibleName(to_qstring(control.name()));
     m_widget->setFont(to_qfont(control.font()));
 }
 
@@ -20,7 +20,7 @@ void ControlView::update_all() {
     for (auto property :
          {ui::Property::Caption, ui::Property::Text, ui::Property::Value, ui::Property::Items,
           ui::Property::ListIndex, ui::Property::Drive, ui::Property::Path, ui::Property::Enabled,
-          ui::Property::Place, ui::Property::Visible, ui::Property::Pointer})
+          ui::Property::TabStop, ui::Property::Place, ui::Property::Visible, ui::Property::Pointer})
         update(property);
 }
 
@@ -42,7 +42,20 @@ void ControlView::update(ui::Property property) {
             pointer_widget()->unsetCursor();
         break;
     case ui::Property::Focus:
-        m_widget->setFocus(Qt::OtherFocusReason);
+        m_widget->setFocus(m_window.focus_reason());
+        break;
+    case ui::Property::Caption:
+    case ui::Property::Text:
+    case ui::Property::AccessibleName:
+        // A name that follows a caption or a text follows its changes.
+        m_widget->setAccessibleName(to_qstring(m_control.accessible_name()));
+        break;
+    case ui::Property::TabStop:
+        // Tab itself is the form's (FormWindow::focusNextPrevChild); the policy keeps Qt's own
+        // focus chain the same and lets a click focus a control that is no tab stop.
+        if (m_control.can_take_focus())
+            m_widget->setFocusPolicy(m_control.tab_stop() == ui::TabStop::Yes ? Qt::StrongFocus
+                                                                              : Qt::ClickFocus);
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #include "platform/qt/drive_list_view.h"
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/look.h"
 #include "platform/ui/drive_list.h"
@@ -16,6 +17,7 @@ public:
     DriveListView(FormWindow& window, ui::DriveList& drives, QWidget* parent)
         : ControlView(window, drives, new QComboBox(parent)), m_drives(drives) {
         combo()->setEditable(false);
+        set_accessible_role(*combo(), QAccessible::ComboBox);
         // activated, not currentIndexChanged: only the user's pick goes to the control.
         QObject::connect(combo(), &QComboBox::activated, combo(), [this](int index) {
             this->window().deliver([this, index] { m_drives.select(index); });

@@ -1,11 +1,15 @@
 #include "platform/qt/form_window.h"
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/look.h"
 #include "platform/qt/menu_bar.h"
 #include "platform/qt/qt_toolkit.h"
 
 #include <QCloseEvent>
+#include <QFocusFrame>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace platform::qt {
@@ -27,12 +31,28 @@ Qt::WindowFlags window_flags(ui::TitleButtons buttons) {
     return Qt::Window | titled;
 }
 
+// A ring in the highlight colour just outside the focused control, so that a check box without a
+// caption or a list shows its focus as plainly as a button does. Qt keeps a focus frame out of
+// the accessibility tree and lets the mouse through it.
+class FocusMark : public QFocusFrame {
+public:
+    using QFocusFrame::QFocusFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Active, QPalette::Highlight));
+    }
+};
+
 } // namespace
 
 FormWindow::FormWindow(QtToolkit& toolkit, ui::Form& form)
     : QWidget(nullptr, window_flags(form.design().buttons)), m_toolkit(toolkit), m_form(&form) {
     const auto& design = form.design();
     setObjectName(to_qstring(form.name()));
+    set_accessible_role(*this,
+                        form.role() == ui::WindowRole::Dialog ? QAccessible::Dialog : QAccessible::Window);
     setWindowTitle(to_qstring(form.caption()));
     setAccessibleName(to_qstring(form.caption()));
     if (design.shows_icon)
@@ -62,6 +82,7 @@ FormWindow::FormWindow(QtToolkit& toolkit, ui::Form& form)
 
     for (ui::Control* control : form.controls())
         make_view(*control);
+    m_focus_mark = new FocusMark(m_client);
     set_tab_order();
     apply_pointer();
     setEnabled(form.enabled());
@@ -69,6 +90,8 @@ FormWindow::FormWindow(QtToolkit& toolkit, ui::Form& form)
 
 FormWindow::~FormWindow() {
     detach();
+    if (m_focus_mark)
+        m_focus_mark->setWidget(nullptr);
     // The widgets go first, while the views they call back into still exist.
     delete m_client;
     delete m_menu_bar;
@@ -99,11 +122,10 @@ ControlView* FormWindow::view(const ui::Control& control) const {
     return found == m_views.end() ? nullptr : found->second.get();
 }
 
+// Qt's own chain, which picks the focus when a window is activated with none, in the form's order.
 void FormWindow::set_tab_order() {
     QWidget* previous = nullptr;
-    for (ui::Control* control : m_form->controls()) {
-        if (!control->can_take_focus())
-            continue;
+    for (ui::Control* control : m_form->reading_order()) {
         QWidget* widget = view(*control)->widget();
         if (previous)
             QWidget::setTabOrder(previous, widget);
@@ -168,14 +190,67 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
-        auto found = m_focus_sources.find(watched);
-        if (found != m_focus_sources.end()) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (auto found = m_focus_sources.find(watched); found != m_focus_sources.end()) {
+            // The mark first: a GotFocus handler may move the focus on at once.
+            if (m_focus_mark)
+                m_focus_mark->setWidget(static_cast<QWidget*>(watched));
             ui::Control* control = found->second;
             deliver([this, control] { m_form->focus_arrived(*control); });
         }
+        break;
+    case QEvent::FocusOut:
+        if (m_focus_mark && m_focus_mark->widget() == watched)
+            m_focus_mark->setWidget(nullptr);
+        break;
+    case QEvent::KeyPress:
+        if (m_focus_sources.count(watched) && take_key(static_cast<const QKeyEvent&>(*event)))
+            return true;
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Esc presses the form's cancel button and Return a focused button, before the control's widget
+// sees the key: a text box's key filter never gets an Esc that the form has a use for.
+bool FormWindow::take_key(const QKeyEvent& event) {
+    if (!m_form || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (event.key() == Qt::Key_Escape && m_form->cancel_button()) {
+        deliver([this] { m_form->press_escape(); });
+        return true;
+    }
+    const ui::Control* focused = m_form->focused();
+    if ((event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && focused &&
+        focused->kind() == ui::ControlKind::Button) {
+        deliver([this] { m_form->press_return(); });
+        return true;
+    }
+    return false;
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    if (!take_key(*event))
+        QWidget::keyPressEvent(event);
+}
+
+// Tab and Shift+Tab, from any control of the window, follow the form's reading order. Qt also
+// comes here to move the focus off a control that is being hidden or disabled.
+bool FormWindow::focusNextPrevChild(bool next) {
+    m_focus_reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    deliver(
+        [this, next] { m_form->press_tab(next ? ui::TabDirection::Forward : ui::TabDirection::Backward); });
+    m_focus_reason = Qt::OtherFocusReason;
+    return true;
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange && m_form)
+        m_toolkit.window_state_changed(*this);
+    QWidget::changeEvent(event);
 }
 
 } // namespace platform::qt

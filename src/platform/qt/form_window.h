@@ -3,6 +3,7 @@
 #include "platform/qt/control_view.h"
 #include "platform/ui/form.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -10,6 +11,8 @@
 #include <memory>
 
 class QEventLoop;
+class QFocusFrame;
+class QKeyEvent;
 class QMenuBar;
 
 namespace platform::qt {
@@ -18,9 +21,10 @@ class MenuBarView;
 class QtToolkit;
 
 // The native window of one form: a fixed-size client area of the form's design size, with the
-// menu bar above it, the controls' views inside it, the caption, pointer and title buttons.
-// It is made when the form is shown and detached from the form when the form closes; a
-// detached window delivers nothing more and only waits to be deleted.
+// menu bar above it, the controls' views inside it, the caption, pointer and title buttons, and
+// the focus mark. Tab, Esc and Return go to the form, which decides. It is made when the form is
+// shown and detached from the form when the form closes; a detached window delivers nothing
+// more and only waits to be deleted.
 class FormWindow : public QWidget {
 public:
     FormWindow(QtToolkit& toolkit, ui::Form& form);
@@ -44,6 +48,8 @@ public:
     void form_changed(ui::Property property);
     // Gives the native focus to the control the form says has it, if any.
     void follow_focus();
+    // Why the focus is moving now: Tab, Shift+Tab or anything else.
+    Qt::FocusReason focus_reason() const { return m_focus_reason; }
 
     QEventLoop* modal_loop() const { return m_modal_loop; }
     void set_modal_loop(QEventLoop* loop) { m_modal_loop = loop; }
@@ -51,9 +57,13 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     ControlView& make_view(ui::Control& control);
+    bool take_key(const QKeyEvent& event);
     void set_tab_order();
     void apply_pointer();
 
@@ -65,6 +75,8 @@ private:
     std::map<const ui::Control*, std::unique_ptr<ControlView>> m_views;
     std::map<const QObject*, ui::Control*> m_focus_sources;
     QEventLoop* m_modal_loop = nullptr;
+    QPointer<QFocusFrame> m_focus_mark;
+    Qt::FocusReason m_focus_reason = Qt::OtherFocusReason;
 };
 
 } // namespace platform::qt

@@ -9,6 +9,22 @@
 
 namespace platform::qt {
 
+namespace {
+
+// "ﾌｧｲﾙ(&F)" is read "ﾌｧｲﾙ(F)", as Qt names the menu bar's item; "&&" is a plain "&".
+QString without_access_key_mark(const std::string& caption) {
+    const QString marked = to_qstring(caption);
+    QString plain;
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        if (marked[i] == QLatin1Char('&') && i + 1 < marked.size())
+            ++i;
+        plain += marked[i];
+    }
+    return plain;
+}
+
+} // namespace
+
 MenuBarView::MenuBarView(FormWindow& window, QMenuBar& bar) : m_window(window) {
     bar.setObjectName(QStringLiteral("menu_bar"));
     for (ui::MenuItem* item : window.form()->menus()) {
@@ -21,7 +37,7 @@ QMenu* MenuBarView::add_submenu(QWidget& owner, ui::MenuItem& item) {
     auto* menu = new QMenu(to_qstring(item.caption()), &owner);
     menu->setObjectName(to_qstring(item.name()));
     menu->menuAction()->setObjectName(to_qstring(item.name()));
-    menu->setAccessibleName(to_qstring(item.caption()));
+    menu->setAccessibleName(without_access_key_mark(item.caption()));
     menu->menuAction()->setEnabled(item.enabled());
     QObject::connect(menu, &QMenu::aboutToShow, menu,
                      [this, &item] { m_window.deliver([&item] { item.click(); }); });

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_toolkit.h"
 
 #include "platform/error.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/deferred_icon_style.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/look.h"
@@ -35,6 +36,7 @@ QtToolkit::QtToolkit(int argc, char** argv) : m_argc(argc) {
     // Menus and message boxes in the Japanese desktop's own proportional Gothic.
     QApplication::setFont(
         to_qfont({.name = "ＭＳ Ｐゴシック", .points = 9, .weight = ui::FontWeight::Normal}));
+    install_accessibility();
 }
 
 QtToolkit::~QtToolkit() {
@@ -119,6 +121,31 @@ FormWindow& QtToolkit::open_window(ui::Form& form) {
     return *window;
 }
 
+// The open windows are a stack, each modal one owned by the window under it and transient for
+// it. They are minimised and restored together: a modal window that a window manager lets the
+// user minimise takes its owners along, and restoring any of them brings back all, the top one
+// active, so that the window that blocks the others is never out of reach.
+void QtToolkit::window_state_changed(FormWindow& window) {
+    if (m_following_state || m_ending || m_windows.size() < 2)
+        return;
+    m_following_state = true;
+    const bool minimised = window.isMinimized();
+    for (const auto& open : m_windows) {
+        if (open.window == &window || open.window->isMinimized() == minimised)
+            continue;
+        if (minimised)
+            open.window->showMinimized();
+        else
+            open.window->showNormal();
+    }
+    if (!minimised) {
+        FormWindow* top = m_windows.back().window;
+        top->raise();
+        top->activateWindow();
+    }
+    m_following_state = false;
+}
+
 void QtToolkit::retire(FormWindow& window) {
     if (QEventLoop* loop = window.modal_loop())
         loop->exit(0);
@@ -133,6 +160,7 @@ void QtToolkit::show(ui::Form& form) {
     if (m_ending || form.closed())
         return;
     FormWindow& window = open_window(form);
+    form.focus_first();
     window.follow_focus();
     window.show();
     window.raise();
@@ -148,6 +176,7 @@ void QtToolkit::show_modal(ui::Form& form) {
     window.setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     window.set_modal_loop(&loop);
+    form.focus_first();
     window.follow_focus();
     window.show();
     window.raise();

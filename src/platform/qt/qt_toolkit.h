@@ -36,6 +36,8 @@ public:
 
     // The native window of a form that is shown, or nullptr.
     FormWindow* window(const ui::Form& form) const;
+    // A window was minimised or restored: the others follow (see qt_toolkit.cpp).
+    void window_state_changed(FormWindow& window);
     // Drawn the first time a window needs it.
     const QIcon& program_icon() const;
 
@@ -68,6 +70,7 @@ private:
     std::vector<OpenWindow> m_windows; // in the order they opened
     std::vector<QEventLoop*> m_modal_loops;
     bool m_ending = false;
+    bool m_following_state = false;
     ui::MousePointer m_screen_pointer = ui::MousePointer::Default;
     bool m_screen_cursor_set = false;
     // The border and caption the window manager adds, learnt from the first window shown.

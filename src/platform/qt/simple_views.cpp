@@ -1,10 +1,10 @@
+#include "platform/qt/accessibility.h"
 #include "platform/qt/control_view.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/look.h"
 #include "platform/qt/qt_toolkit.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -16,25 +16,10 @@ namespace platform::qt {
 
 namespace {
 
-// Enter on a focused button presses it, as Space does.
-class ButtonWidget : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == 0) {
-            animateClick();
-            return;
-        }
-        QPushButton::keyPressEvent(event);
-    }
-};
-
 class ButtonView : public ControlView {
 public:
     ButtonView(FormWindow& window, ui::Button& button, QWidget* parent)
-        : ControlView(window, button, new ButtonWidget(parent)), m_button(button) {
+        : ControlView(window, button, new QPushButton(parent)), m_button(button) {
         auto* widget = static_cast<QPushButton*>(this->widget());
         widget->setAutoDefault(false);
         QObject::connect(widget, &QPushButton::clicked, widget,
@@ -42,11 +27,8 @@ public:
     }
 
     void update(ui::Property property) override {
-        if (property == ui::Property::Caption) {
-            auto* widget = static_cast<QPushButton*>(this->widget());
-            widget->setText(to_qstring(m_button.caption()));
-            widget->setAccessibleName(to_qstring(m_button.caption()));
-        }
+        if (property == ui::Property::Caption)
+            static_cast<QPushButton*>(this->widget())->setText(to_qstring(m_button.caption()));
         ControlView::update(property);
     }
 
@@ -55,7 +37,8 @@ private:
 };
 
 // A check box that never ticks itself: a click asks the control, and the tick follows the
-// control's value.
+// control's value. A click anywhere in its rectangle counts, as on a classic check box, not
+// only on the box and its caption.
 class CheckBoxWidget : public QCheckBox {
 public:
     CheckBoxWidget(QWidget* parent, std::function<void()> on_toggle)
@@ -63,6 +46,7 @@ public:
 
 protected:
     void nextCheckState() override { m_on_toggle(); }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
 private:
     std::function<void()> m_on_toggle;
@@ -77,8 +61,6 @@ public:
         auto* widget = static_cast<QCheckBox*>(this->widget());
         if (property == ui::Property::Caption) {
             widget->setText(to_qstring(m_box.caption()));
-            if (!m_box.caption().empty())
-                widget->setAccessibleName(to_qstring(m_box.caption()));
         } else if (property == ui::Property::Value) {
             widget->setChecked(m_box.value() == 1);
         }
@@ -116,7 +98,6 @@ public:
         if (property == ui::Property::Caption) {
             auto* widget = static_cast<QLabel*>(this->widget());
             widget->setText(to_display_text(m_label.caption()));
-            widget->setAccessibleName(to_qstring(m_label.caption()));
             apply_place();
         }
         ControlView::update(property);
@@ -172,14 +153,13 @@ private:
 class FrameView : public ControlView {
 public:
     FrameView(FormWindow& window, ui::Frame& frame, QWidget* parent)
-        : ControlView(window, frame, new FrameWidget(parent)), m_frame(frame) {}
+        : ControlView(window, frame, new FrameWidget(parent)), m_frame(frame) {
+        set_accessible_role(*widget(), QAccessible::Grouping);
+    }
 
     void update(ui::Property property) override {
-        if (property == ui::Property::Caption) {
-            auto* widget = static_cast<FrameWidget*>(this->widget());
-            widget->set_caption(to_qstring(m_frame.caption()));
-            widget->setAccessibleName(to_qstring(m_frame.caption()));
-        }
+        if (property == ui::Property::Caption)
+            static_cast<FrameWidget*>(this->widget())->set_caption(to_qstring(m_frame.caption()));
         ControlView::update(property);
     }
 
@@ -191,7 +171,6 @@ class ImageView : public ControlView {
 public:
     ImageView(FormWindow& window, ui::Image& image, QWidget* parent)
         : ControlView(window, image, new QLabel(parent)) {
-        widget()->setAccessibleName(QStringLiteral("RACEFEED"));
         static_cast<QLabel*>(widget())->setAlignment(Qt::AlignCenter);
     }
 

@@ -138,6 +138,14 @@ public:
         QTextOption option = widget->document()->defaultTextOption();
         option.setAlignment(box.alignment() == ui::Alignment::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
         widget->document()->setDefaultTextOption(option);
+        if (box.editing() == ui::Editing::ReadOnly) {
+            // A heading stays in sight: Space or a wheel would otherwise scroll its text away.
+            QScrollBar* bar = widget->verticalScrollBar();
+            QObject::connect(bar, &QScrollBar::valueChanged, widget, [bar](int value) {
+                if (value != 0)
+                    bar->setValue(0);
+            });
+        }
         QObject::connect(widget, &QTextEdit::textChanged, widget, [this] {
             if (m_updating)
                 return;

@@ -44,6 +44,20 @@ void Control::set_pointer(MousePointer pointer) {
     changed(Property::Pointer);
 }
 
+std::string Control::accessible_name() const {
+    return m_accessible_name ? *m_accessible_name : default_accessible_name();
+}
+
+void Control::set_accessible_name(std::string name) {
+    m_accessible_name = std::move(name);
+    changed(Property::AccessibleName);
+}
+
+void Control::set_tab_stop(TabStop tab_stop) {
+    m_tab_stop = tab_stop;
+    changed(Property::TabStop);
+}
+
 bool Control::takes_input() const {
     for (const Control* control = this; control; control = control->container()) {
         if (!control->enabled() || !control->visible())
@@ -58,6 +72,15 @@ void Control::set_focus() {
 
 bool Control::has_focus() const {
     return m_form.focused() == this;
+}
+
+Rect place_in_form(const Control& control) {
+    Rect place = control.place();
+    for (const Frame* frame = control.container(); frame; frame = frame->container()) {
+        place.left += frame->place().left;
+        place.top += frame->place().top;
+    }
+    return place;
 }
 
 std::string array_name(const std::string& base, int index) {
@@ -113,6 +136,20 @@ bool TextBox::accepts(std::string_view full_text) const {
     if (m_lines == TextLines::Single && full_text.find_first_of("\r\n") != std::string_view::npos)
         return false;
     return m_max_length == 0 || utf8_to_cp932(full_text).size() <= static_cast<std::size_t>(m_max_length);
+}
+
+std::string TextBox::default_accessible_name() const {
+    if (m_editing != Editing::ReadOnly)
+        return {};
+    std::string name;
+    std::size_t start = 0;
+    while (start < m_text.size()) {
+        const std::size_t end = std::min(m_text.find_first_of("\r\n", start), m_text.size());
+        if (end > start)
+            name += (name.empty() ? "" : " ") + m_text.substr(start, end - start);
+        start = end + 1;
+    }
+    return name;
 }
 
 int TextBox::filter_key(int key_code) {

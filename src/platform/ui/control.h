@@ -15,6 +15,9 @@ class Frame;
 
 enum class ControlKind { Button, CheckBox, TextBox, Label, Frame, ListBox, DriveList, FolderList, Image };
 
+// Whether Tab and Shift+Tab stop at a control that can take the focus; a click still gives it.
+enum class TabStop { Yes, No };
+
 // One control of a form: its name, place and common properties. The control holds the truth;
 // setters tell the toolkit, so that a native widget follows. Methods named after user actions
 // (click, type_key, ...) are what a user does; they do nothing when the control cannot take
@@ -50,9 +53,16 @@ public:
     MousePointer pointer() const { return m_pointer; }
     void set_pointer(MousePointer pointer);
 
+    // What a screen reader calls the control: the name the form gave it, otherwise what a
+    // sighted user reads on it (its caption); "" for a control that shows no text of its own.
+    std::string accessible_name() const;
+    void set_accessible_name(std::string name);
+
     // Enabled and visible, and so is every frame around it and the form itself.
     bool takes_input() const;
     virtual bool can_take_focus() const { return false; }
+    TabStop tab_stop() const { return m_tab_stop; }
+    void set_tab_stop(TabStop tab_stop);
 
     // Moves the focus here; GotFocus fires.
     void set_focus();
@@ -62,6 +72,7 @@ public:
 
 protected:
     void changed(Property property);
+    virtual std::string default_accessible_name() const { return {}; }
 
 private:
     Form& m_form;
@@ -75,7 +86,12 @@ private:
     std::optional<Colour> m_fore_colour;
     std::optional<Colour> m_back_colour;
     MousePointer m_pointer = MousePointer::Default;
+    std::optional<std::string> m_accessible_name;
+    TabStop m_tab_stop = TabStop::Yes;
 };
+
+// The place of a control within its form's client area: its frames' places added to its own.
+Rect place_in_form(const Control& control);
 
 // "CMD_YOYAKU", 3 -> "CMD_YOYAKU(3)": the name of one member of a control array.
 std::string array_name(const std::string& base, int index);
@@ -84,6 +100,9 @@ class Frame : public Control {
 public:
     Frame(Form& form, std::string name, std::string caption, Rect place, Frame* container = nullptr);
     const std::string& caption() const { return m_caption; }
+
+protected:
+    std::string default_accessible_name() const override { return m_caption; }
 
 private:
     std::string m_caption;
@@ -98,6 +117,9 @@ public:
 
     void click();
     std::function<void()> on_click;
+
+protected:
+    std::string default_accessible_name() const override { return m_caption; }
 
 private:
     std::string m_caption;
@@ -114,6 +136,9 @@ public:
 
     void click();
     std::function<void()> on_click;
+
+protected:
+    std::string default_accessible_name() const override { return m_caption; }
 
 private:
     std::string m_caption;
@@ -162,6 +187,10 @@ public:
 
     std::function<void(int& key_code)> on_key_press;
 
+protected:
+    // A read-only box is read like a label: by its text, its lines joined by blanks.
+    std::string default_accessible_name() const override;
+
 private:
     std::string m_text;
     int m_max_length = 0;
@@ -186,6 +215,9 @@ public:
     void set_sizing(LabelSize sizing) { m_sizing = sizing; }
     Background background() const { return m_background; }
     void set_background(Background background) { m_background = background; }
+
+protected:
+    std::string default_accessible_name() const override { return m_caption; }
 
 private:
     std::string m_caption;

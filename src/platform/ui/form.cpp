@@ -1,6 +1,7 @@
 #include "platform/ui/form.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::ui {
 
@@ -10,6 +11,10 @@ Form::Form(Toolkit& toolkit, FormDesign design)
 Form::~Form() {
     if (!m_closed)
         m_toolkit.form_closed(*this);
+}
+
+WindowRole Form::role() const {
+    return m_design.buttons == TitleButtons::None ? WindowRole::Dialog : WindowRole::Frame;
 }
 
 void Form::set_caption(std::string caption) {
@@ -87,18 +92,76 @@ void Form::focus_arrived(Control& control) {
         set_focus(control);
 }
 
-void Form::press_tab() {
-    if (m_controls.empty())
+// Reading order. The controls are taken by their places in the form (inside frames too), top
+// first. Controls whose heights overlap, directly or through a neighbour, stand side by side and
+// make one band; the bands are read top to bottom, and a band left to right, a column of it top
+// to bottom (a tall list with a drive box under it and buttons beside both is the list, the box,
+// then the buttons). Hidden and disabled controls keep their places, so the order never changes
+// while a window is open.
+std::vector<Control*> Form::reading_order() const {
+    struct Placed {
+        Control* control;
+        Rect place;
+    };
+    std::vector<Placed> placed;
+    for (Control* control : m_controls)
+        if (control->can_take_focus())
+            placed.push_back({control, place_in_form(*control)});
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return std::pair(a.place.top, a.place.left) < std::pair(b.place.top, b.place.left);
+    });
+    std::vector<Control*> order;
+    for (auto band = placed.begin(); band != placed.end();) {
+        auto end = band;
+        int bottom = band->place.top + band->place.height;
+        for (++end; end != placed.end() && end->place.top < bottom; ++end)
+            bottom = std::max(bottom, end->place.top + end->place.height);
+        std::stable_sort(band, end, [](const Placed& a, const Placed& b) {
+            return std::pair(a.place.left, a.place.top) < std::pair(b.place.left, b.place.top);
+        });
+        for (; band != end; ++band)
+            order.push_back(band->control);
+    }
+    return order;
+}
+
+void Form::press_tab(TabDirection direction) {
+    const std::vector<Control*> order = reading_order();
+    const auto count = static_cast<std::ptrdiff_t>(order.size());
+    if (count == 0)
         return;
-    auto current = std::find(m_controls.begin(), m_controls.end(), m_focused);
-    std::size_t start = current == m_controls.end() ? m_controls.size() - 1 : current - m_controls.begin();
-    for (std::size_t step = 1; step <= m_controls.size(); ++step) {
-        Control* next = m_controls[(start + step) % m_controls.size()];
-        if (next->can_take_focus() && next->takes_input()) {
+    const auto current = std::find(order.begin(), order.end(), m_focused) - order.begin();
+    const std::ptrdiff_t step = direction == TabDirection::Forward ? 1 : -1;
+    // With no control focused the walk starts just outside the order, at either end.
+    const std::ptrdiff_t start = current < count ? current : (step == 1 ? count - 1 : 0);
+    for (std::ptrdiff_t i = 1; i <= count; ++i) {
+        Control* next = order[static_cast<std::size_t>(((start + step * i) % count + count) % count)];
+        if (next->tab_stop() == TabStop::Yes && next->takes_input()) {
             focus_arrived(*next);
             return;
         }
     }
+}
+
+void Form::focus_first() {
+    if (m_focused && m_focused->takes_input())
+        return;
+    for (Control* control : reading_order()) {
+        if (control->tab_stop() == TabStop::Yes && control->takes_input()) {
+            set_focus(*control);
+            return;
+        }
+    }
+}
+
+void Form::press_escape() {
+    if (m_cancel)
+        m_cancel->click();
+}
+
+void Form::press_return() {
+    if (m_focused && m_focused->kind() == ControlKind::Button)
+        static_cast<Button*>(m_focused)->click();
 }
 
 void Form::press_shortcut(Shortcut shortcut) {

@@ -13,6 +13,10 @@
 namespace platform::ui {
 
 enum class TitleButtons { None, MinimiseOnly, All };
+enum class TabDirection { Forward, Backward };
+// How a screen reader announces a window: the main window is a frame, a window opened from it
+// (one without a control box) a dialog.
+enum class WindowRole { Frame, Dialog };
 
 // The design of a form: what its table says besides the controls.
 struct FormDesign {
@@ -25,10 +29,10 @@ struct FormDesign {
     std::optional<Colour> back_colour;
 };
 
-// A window: its design, its controls (in creation order, which is also the tab order), its
-// menus, its focus and pointer. Load runs once, when the form is first touched (see FormSlot);
-// close() unloads it for good. Derived classes declare their controls as members and wire
-// their handlers in the constructor.
+// A window: its design, its controls (in creation order), its menus, its focus, its keyboard
+// (Tab in reading order, Esc for its cancel button, Return on a button) and pointer. Load runs
+// once, when the form is first touched (see FormSlot); close() unloads it for good. Derived
+// classes declare their controls as members and wire their handlers in the constructor.
 class Form {
 public:
     Form(Toolkit& toolkit, FormDesign design);
@@ -40,6 +44,7 @@ public:
     Toolkit& toolkit() const { return m_toolkit; }
     const std::string& name() const { return m_design.name; }
     const FormDesign& design() const { return m_design; }
+    WindowRole role() const;
 
     const std::string& caption() const { return m_caption; }
     void set_caption(std::string caption);
@@ -72,8 +77,22 @@ public:
     void set_focus(Control& control);
     // The user moved the focus to `control` (mouse, Tab): GotFocus fires unless it already had it.
     void focus_arrived(Control& control);
-    // The user presses Tab: the next control in tab order that can take the focus.
-    void press_tab();
+    // The controls that can take the focus, in reading order: by their places in the form, top
+    // to bottom, and controls that stand side by side left to right (see form.cpp).
+    std::vector<Control*> reading_order() const;
+    // The user presses Tab (Shift+Tab backward): the next tab stop in reading order that takes
+    // input, round the end to the start; from a control that is no tab stop, the next after it.
+    void press_tab(TabDirection direction = TabDirection::Forward);
+    // The window shows: the focus goes to its first tab stop that takes input, unless a control
+    // that takes input already has it. GotFocus fires.
+    void focus_first();
+    // The button that Esc presses (the classic Cancel property); none unless set.
+    Button* cancel_button() const { return m_cancel; }
+    void set_cancel_button(Button& button) { m_cancel = &button; }
+    // The user presses Esc: the cancel button is clicked, if there is one.
+    void press_escape();
+    // The user presses Return: a focused button is clicked.
+    void press_return();
     // The user presses a shortcut key: the menu item that carries it runs.
     void press_shortcut(Shortcut shortcut);
     // The user clicks the title bar's close box (only forms with a control box have one).
@@ -102,6 +121,7 @@ private:
     std::vector<MenuItem*> m_menus;
     std::vector<MenuItem*> m_all_menu_items;
     Control* m_focused = nullptr;
+    Button* m_cancel = nullptr;
 };
 
 } // namespace platform::ui

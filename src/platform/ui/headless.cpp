@@ -33,6 +33,7 @@ int HeadlessToolkit::run(Form& main_form) {
 
 void HeadlessToolkit::show(Form& form) {
     m_shown.push_back(form.name());
+    form.focus_first();
 }
 
 void HeadlessToolkit::show_modal(Form& form) {
@@ -42,6 +43,7 @@ void HeadlessToolkit::show_modal(Form& form) {
         throw std::logic_error("no script for the modal form " + form.name());
     Script script = std::move(found->second.front());
     found->second.pop_front();
+    form.focus_first();
     script(form);
     if (!form.closed())
         throw std::logic_error("the script left the modal form " + form.name() + " open");

@@ -12,9 +12,10 @@
 
 namespace platform::ui {
 
-// The toolkit with no native widgets, for tests. A modal show runs the script the test gave
-// for that form (it acts as the user would and must close the form); a message box is recorded
-// and answered at once, after an optional callback has looked at the screen.
+// The toolkit with no native widgets, for tests. A show gives the form its first focus; a modal
+// show then runs the script the test gave for that form (it acts as the user would and must
+// close the form); a message box is recorded and answered at once, after an optional callback
+// has looked at the screen.
 class HeadlessToolkit : public Toolkit {
 public:
     using Script = std::function<void(Form&)>;

@@ -25,6 +25,8 @@ enum class Property {
     Focus,
     Drive,
     Path,
+    AccessibleName,
+    TabStop,
 };
 
 // The host side of the forms: shows them, runs their modal loops, shows message boxes and
