@@ -4,9 +4,10 @@
 #include "platform/profile_file.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
-#include "platform/windows_paths.h"
+#include "platform/wine/wine_host.h"
 #include "profile/profile.h"
 #include "profile/state.h"
+#include "shared/message.h"
 #include "support/temp_prefix.h"
 
 #include <QApplication>
@@ -73,9 +74,9 @@ struct QtProgram {
     char name[9] = "qt_tests";
     char* argv[2] = {name, nullptr};
     platform::qt::QtToolkit toolkit{1, argv};
-    platform::WinePrefix wine{prefix.path()};
+    platform::WineHost wine{prefix.path()};
     platform::ProfileStore store{wine.windows_directory()};
-    profile::Profile profile{store, toolkit};
+    profile::Profile profile{shared::program_profile(store, toolkit)};
     profile::ProgramState state;
     app::FRM_MAIN main{toolkit, profile, state, wine};
     platform::qt::FormWindow* main_window = nullptr;

@@ -35,7 +35,7 @@ void ControlView::update_all() {
     apply_dpi();
     // The place before the visibility, and every property before the control shows.
     for (auto property : {ui::Property::Caption, ui::Property::Text, ui::Property::Value, ui::Property::Items,
-                          ui::Property::ListIndex, ui::Property::Drive, ui::Property::Path})
+                          ui::Property::ListIndex, ui::Property::Drive, ui::Property::Path, ui::Property::TabStop})
         update(property);
     apply_enabled_and_visible();
 }
@@ -61,9 +61,17 @@ void ControlView::update(ui::Property property) {
         window().refresh_pointer();
         break;
     case ui::Property::Focus:
-        if (GetFocus() != m_handle)
+        // A window that is not shown yet takes its focus when it shows (FormWindow::show).
+        if (IsWindowVisible(window().handle()) && GetFocus() != m_handle)
             SetFocus(m_handle);
         break;
+    case ui::Property::TabStop: {
+        // Tab itself is the form's (FormWindow::translate_keys); the style says the same.
+        const auto style = GetWindowLongPtrW(m_handle, GWL_STYLE);
+        const bool stop = m_control.can_take_focus() && m_control.tab_stop() == ui::TabStop::Yes;
+        SetWindowLongPtrW(m_handle, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+        break;
+    }
     default:
         break;
     }

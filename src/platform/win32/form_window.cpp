@@ -256,54 +256,60 @@ void FormWindow::form_changed(ui::Property property) {
 void FormWindow::follow_focus() {
     if (!m_form)
         return;
-    ui::Control* target = m_form->focused();
-    if (!target || !target->takes_input() || !view(*target)) {
-        const auto& controls = m_form->controls();
-        auto first = std::find_if(controls.begin(), controls.end(), [this](ui::Control* control) {
-            return control->can_take_focus() && control->takes_input() && view(*control);
-        });
-        target = first == controls.end() ? nullptr : *first;
-    }
-    if (target && GetFocus() != view(*target)->handle())
-        SetFocus(view(*target)->handle());
-}
-
-void FormWindow::move_focus(TabDirection direction) {
-    if (!m_form)
-        return;
-    std::vector<ui::Control*> order;
-    for (ui::Control* control : m_form->controls()) {
-        if (control->can_take_focus() && control->takes_input() && view(*control))
-            order.push_back(control);
-    }
-    if (order.empty())
-        return;
-    const auto current = std::find(order.begin(), order.end(), m_form->focused());
-    std::size_t next = 0;
-    if (current == order.end())
-        next = direction == TabDirection::Forward ? 0 : order.size() - 1;
-    else if (direction == TabDirection::Forward)
-        next = (static_cast<std::size_t>(current - order.begin()) + 1) % order.size();
-    else
-        next = (static_cast<std::size_t>(current - order.begin()) + order.size() - 1) % order.size();
-    ui::Control* target = order[next];
-    HWND handle = view(*target)->handle();
-    SetFocus(handle);
-    // A text box reached by Tab has its whole text selected, ready to be typed over.
-    if (m_form && target->kind() == ui::ControlKind::TextBox && GetFocus() == handle)
-        SendMessageW(handle, EM_SETSEL, 0, -1);
+    // The form's own rule picks the first focus, and a new one when the focused control can no
+    // longer take it.
+    deliver([this] { m_form->focus_first(); });
+    const ui::Control* target = m_form ? m_form->focused() : nullptr;
+    const ControlView* shown = target ? view(*target) : nullptr;
+    if (shown && GetFocus() != shown->handle())
+        SetFocus(shown->handle());
 }
 
 bool FormWindow::translate_keys(MSG& message) {
-    if (!m_form)
+    if (!m_form || message.message != WM_KEYDOWN)
         return false;
-    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
-        GetKeyState(VK_MENU) >= 0) {
-        move_focus(GetKeyState(VK_SHIFT) < 0 ? TabDirection::Backward : TabDirection::Forward);
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    // An open drop-down list or menu has the mouse captured and its own use for the keys.
+    const bool captured = GetCapture() != nullptr;
+    switch (message.wParam) {
+    case VK_TAB:
+        if (control || alt)
+            break;
+        deliver([this, shift] {
+            m_form->press_tab(shift ? ui::TabDirection::Backward : ui::TabDirection::Forward);
+        });
+        select_focused_text();
         return true;
+    case VK_ESCAPE:
+        // Before the control sees it: a text box's key filter never gets an Esc that the form
+        // has a use for.
+        if (control || alt || shift || captured || !m_form->cancel_button())
+            break;
+        deliver([this] { m_form->press_escape(); });
+        return true;
+    case VK_RETURN:
+        if (control || alt || shift || captured || !m_form->focused() ||
+            m_form->focused()->kind() != ui::ControlKind::Button)
+            break;
+        deliver([this] { m_form->press_return(); });
+        return true;
+    default:
+        break;
     }
     return m_menus && m_menus->accelerators() &&
            TranslateAcceleratorW(m_handle, m_menus->accelerators(), &message) != 0;
+}
+
+void FormWindow::select_focused_text() {
+    // A text box reached by Tab has its whole text selected, ready to be typed over.
+    const ui::Control* focused = m_form ? m_form->focused() : nullptr;
+    if (focused && focused->kind() == ui::ControlKind::TextBox) {
+        HWND handle = control_handle(*focused);
+        if (GetFocus() == handle)
+            SendMessageW(handle, EM_SETSEL, 0, -1);
+    }
 }
 
 void FormWindow::refresh_pointer() {

@@ -15,8 +15,6 @@ class ControlView;
 class MenuBar;
 class Win32Toolkit;
 
-enum class TabDirection { Forward, Backward };
-
 // The native window of one form: a fixed-size top-level window whose client area is the form's
 // design size at its monitor's DPI, with the menu bar above it, the controls' windows inside
 // it, the caption, pointer, icon and title buttons. It is made when the form is shown and
@@ -62,12 +60,11 @@ public:
     void control_changed(ui::Control& control, ui::Property property);
     void menu_changed(ui::MenuItem& item, ui::Property property);
     void form_changed(ui::Property property);
-    // Gives the native focus to the control the form says has it, or the first in tab order.
+    // Gives the native focus to the control the form says has it, or to its first focus.
     void follow_focus();
-    // Moves the focus as Tab and Shift+Tab do: the next control in tab order that takes input.
-    void move_focus(TabDirection direction);
     // The keyboard work of the dialog manager for a message on its way to this window or one
-    // of its controls: Tab and the menu shortcuts. true when the message has been handled.
+    // of its controls, by the form's rules: Tab and Shift+Tab in reading order, Esc for the
+    // cancel button, Return on a button, and the menu shortcuts. true when it has been handled.
     bool translate_keys(MSG& message);
     // Shows the pointer the screen, the control under the mouse or the form asks for.
     void refresh_pointer();
@@ -95,6 +92,7 @@ private:
     void apply_dpi(int dpi, const RECT* suggested);
     void fit_window(const RECT* suggested);
     bool set_cursor(HWND over);
+    void select_focused_text();
     void apply_icon();
     void apply_enabled_and_visible();
 

@@ -30,7 +30,7 @@ int widest(HWND handle, HFONT font, const std::vector<std::wstring>& lines) {
     return width;
 }
 
-constexpr DWORD list_style = LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP;
+constexpr DWORD list_style = LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL;
 
 // The reservation list. A list takes the mouse only while it holds the focus: a list whose
 // GotFocus handler gives the focus away (the main window's) so keeps no selection from the
@@ -100,7 +100,7 @@ private:
 class DriveListView : public ControlView {
 public:
     DriveListView(FormWindow& window, ui::DriveList& drives)
-        : ControlView(window, drives, WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        : ControlView(window, drives, WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL),
           m_drives(drives) {}
 
     void update(ui::Property property) override {

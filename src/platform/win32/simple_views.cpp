@@ -12,15 +12,11 @@ namespace platform::win32 {
 
 namespace {
 
-bool no_modifiers() {
-    return GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0 && GetKeyState(VK_SHIFT) >= 0;
-}
-
-// A push button: a click, Space, or Return while it has the focus clicks it.
+// A push button: a click or Space clicks it (Return is the form's, FormWindow::translate_keys).
 class ButtonView : public ControlView {
 public:
     ButtonView(FormWindow& window, ui::Button& button)
-        : ControlView(window, button, WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP), m_button(button) {}
+        : ControlView(window, button, WC_BUTTONW, BS_PUSHBUTTON), m_button(button) {}
 
     void update(ui::Property property) override {
         if (property == ui::Property::Caption)
@@ -33,15 +29,6 @@ public:
             window().deliver([this] { m_button.click(); });
     }
 
-    bool intercept(UINT message, WPARAM wparam, LPARAM, LRESULT& result) override {
-        if (message == WM_KEYDOWN && wparam == VK_RETURN && no_modifiers()) {
-            window().deliver([this] { m_button.click(); });
-            result = 0;
-            return true;
-        }
-        return false;
-    }
-
 private:
     ui::Button& m_button;
 };
@@ -51,7 +38,7 @@ private:
 class CheckBoxView : public ControlView {
 public:
     CheckBoxView(FormWindow& window, ui::CheckBox& box)
-        : ControlView(window, box, WC_BUTTONW, BS_CHECKBOX | WS_TABSTOP), m_box(box) {}
+        : ControlView(window, box, WC_BUTTONW, BS_CHECKBOX), m_box(box) {}
 
     void update(ui::Property property) override {
         if (property == ui::Property::Caption)

@@ -9,7 +9,7 @@ namespace platform::win32 {
 namespace {
 
 DWORD text_box_style(const ui::TextBox& box) {
-    DWORD style = WS_TABSTOP | (box.alignment() == ui::Alignment::Centre ? ES_CENTER : ES_LEFT);
+    DWORD style = (box.alignment() == ui::Alignment::Centre ? ES_CENTER : ES_LEFT);
     style |= box.lines() == ui::TextLines::Multi ? ES_MULTILINE : ES_AUTOHSCROLL;
     if (box.editing() == ui::Editing::ReadOnly)
         style |= ES_READONLY;

@@ -108,7 +108,9 @@ void Win32Toolkit::destroy_retired() {
 void Win32Toolkit::show(ui::Form& form) {
     if (m_ending || form.closed())
         return;
-    open_window(form).show();
+    FormWindow& window = open_window(form);
+    form.focus_first();
+    window.show();
 }
 
 void Win32Toolkit::show_modal(ui::Form& form) {
@@ -122,6 +124,7 @@ void Win32Toolkit::show_modal(ui::Form& form) {
         if (open.window.get() != &window)
             window.disable_while_shown(open.window->handle());
     }
+    form.focus_first();
     window.show();
     serve_until([&] { return form.closed() || m_ending; });
     if (m_ending)
