@@ -34,8 +34,9 @@ ControlView::ControlView(FormWindow& window, ui::Control& control, const wchar_t
 void ControlView::update_all() {
     apply_dpi();
     // The place before the visibility, and every property before the control shows.
-    for (auto property : {ui::Property::Caption, ui::Property::Text, ui::Property::Value, ui::Property::Items,
-                          ui::Property::ListIndex, ui::Property::Drive, ui::Property::Path, ui::Property::TabStop})
+    for (auto property :
+         {ui::Property::Caption, ui::Property::Text, ui::Property::Value, ui::Property::Items,
+          ui::Property::ListIndex, ui::Property::Drive, ui::Property::Path, ui::Property::TabStop})
         update(property);
     apply_enabled_and_visible();
 }

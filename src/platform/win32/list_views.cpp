@@ -100,8 +100,7 @@ private:
 class DriveListView : public ControlView {
 public:
     DriveListView(FormWindow& window, ui::DriveList& drives)
-        : ControlView(window, drives, WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL),
-          m_drives(drives) {}
+        : ControlView(window, drives, WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL), m_drives(drives) {}
 
     void update(ui::Property property) override {
         if (property == ui::Property::Items) {
