@@ -5,6 +5,7 @@
 #include <wincodec.h>
 
 #include <map>
+#include <vector>
 
 namespace tools::win32 {
 
@@ -113,23 +114,47 @@ std::string window_text(HWND window) {
     return platform::win32::to_utf8(text);
 }
 
-bool save_png(HWND window, const std::filesystem::path& file) {
-    // From the screen, as the window shows there: every control paints itself, which asking
-    // the window to print itself does not promise.
-    RedrawWindow(window, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-    RECT outer{};
-    GetWindowRect(window, &outer);
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
+namespace {
+
+// The screen's pixels under `place`, into `picture` (a bitmap of its size); its bits.
+std::vector<unsigned char> capture(const RECT& place, HBITMAP picture) {
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
-    HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ old = SelectObject(memory, picture);
-    const bool printed = BitBlt(memory, 0, 0, width, height, screen, outer.left, outer.top, SRCCOPY) != 0;
+    BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
     SelectObject(memory, old);
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<unsigned char> bits(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    GetDIBits(memory, picture, 0, static_cast<UINT>(height), bits.data(), &format, DIB_RGB_COLORS);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+    return bits;
+}
+
+} // namespace
+
+bool save_png(platform::win32::Win32Toolkit& toolkit, HWND window, const std::filesystem::path& file) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    // From the screen, as the window shows there: every control paints itself, which asking
+    // the window to print itself does not promise.
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    HDC screen = GetDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(screen, outer.right - outer.left, outer.bottom - outer.top);
+    ReleaseDC(nullptr, screen);
+    std::vector<unsigned char> last;
+    bool printed = false;
+    for (int tries = 0; tries < 30 && !printed; ++tries) {
+        wait_until(
+            toolkit, [] { return false; }, 200);
+        std::vector<unsigned char> now = capture(outer, picture);
+        printed = now == last;
+        last = std::move(now);
+    }
 
     bool saved = false;
     if (printed && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {

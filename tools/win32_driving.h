@@ -35,7 +35,9 @@ std::string message_box_text(HWND box);
 
 std::string window_text(HWND window);
 
-// The window as it shows on the screen now, border and caption included, as a PNG file.
-bool save_png(HWND window, const std::filesystem::path& file);
+// The window as it shows on the screen, border and caption included, as a PNG file: painted
+// again, then taken once the screen has stopped changing (what a window paints reaches the
+// screen a little later).
+bool save_png(platform::win32::Win32Toolkit& toolkit, HWND window, const std::filesystem::path& file);
 
 } // namespace tools::win32

@@ -32,7 +32,7 @@ struct Session {
 
 bool save(HWND window, const Session& session, const std::string& name) {
     const auto file = session.folder / (name + ".png");
-    if (!driving::save_png(window, file)) {
+    if (!driving::save_png(session.toolkit, window, file)) {
         std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
         return false;
     }
@@ -89,9 +89,6 @@ bool snapshot_modal(Session& session, const char* window_name, const std::functi
             std::fprintf(stderr, "%s did not show\n", window_name);
             std::exit(EXIT_FAILURE);
         }
-        // Once painted.
-        driving::wait_until(
-            session.toolkit, [] { return false; }, 200);
         saved = save(window->handle(), session, window_name);
         HWND button = driving::control(*window, close_button);
         if (!button) {
@@ -168,6 +165,8 @@ int main(int argc, char** argv) {
     profile::ProgramState state;
     app::FRM_MAIN main_form(toolkit, profile, state, host);
 
+    // The mouse out of the way, so that no control shows it hovering.
+    SetCursorPos(0, 0);
     Session session{toolkit, folder};
     int failures = 0;
     bool ran = false;

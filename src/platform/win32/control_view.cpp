@@ -26,8 +26,10 @@ HMENU control_id(const ui::Control& control) {
 ControlView::ControlView(FormWindow& window, ui::Control& control, const wchar_t* window_class, DWORD style,
                          DWORD ex_style)
     : m_window(window), m_control(control),
-      m_handle(CreateWindowExW(ex_style, window_class, L"", style | WS_CHILD, 0, 0, 0, 0, window.handle(),
-                               control_id(control), GetModuleHandleW(nullptr), nullptr)) {
+      // Clipped by the controls above it: a frame, which lies under the controls in it, never
+      // paints over them.
+      m_handle(CreateWindowExW(ex_style, window_class, L"", style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                               window.handle(), control_id(control), GetModuleHandleW(nullptr), nullptr)) {
     SetWindowSubclass(m_handle, subclass_procedure, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 

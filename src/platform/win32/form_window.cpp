@@ -15,9 +15,8 @@ namespace {
 constexpr wchar_t window_class[] = L"RACEFEED.Form";
 
 DWORD window_style(ui::TitleButtons buttons) {
-    // A fixed single border: no sizing frame, whatever the title buttons. The background is
-    // painted under the controls too: a frame's inside is the form's own.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION;
+    // A fixed single border: no sizing frame, whatever the title buttons.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
     switch (buttons) {
     case ui::TitleButtons::None:
         return style;

@@ -3,8 +3,10 @@
 #include "platform/win32/look.h"
 
 #include <commctrl.h>
+#include <optional>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <string>
 
 namespace platform::win32 {
 
@@ -59,25 +61,47 @@ HICON Resources::program_icon(int pixels) {
     return icon;
 }
 
+namespace {
+
+// Where the shell keeps a stock icon: a file and an index into it (negative: a resource number).
+struct IconLocation {
+    std::wstring file;
+    int index = 0;
+    friend bool operator==(const IconLocation&, const IconLocation&) = default;
+};
+
+std::optional<IconLocation> stock_icon(SHSTOCKICONID id) {
+    SHSTOCKICONINFO info{};
+    info.cbSize = sizeof info;
+    if (FAILED(SHGetStockIconInfo(id, SHGSI_ICONLOCATION, &info)))
+        return std::nullopt;
+    return IconLocation{info.szPath, info.iIcon};
+}
+
+} // namespace
+
 HICON Resources::folder_icon(FolderIcon look, int pixels) {
     const auto key = std::make_pair(look, pixels);
     if (auto found = m_folder_icons.find(key); found != m_folder_icons.end())
         return found->second;
-    SHSTOCKICONINFO info{};
-    info.cbSize = sizeof info;
-    const SHSTOCKICONID id = look == FolderIcon::Open ? SIID_FOLDEROPEN : SIID_FOLDER;
+    std::optional<IconLocation> location =
+        stock_icon(look == FolderIcon::Open ? SIID_FOLDEROPEN : SIID_FOLDER);
+    // A shell whose stock icon table is not filled in answers every stock icon with its
+    // document icon; its own folder pictures are then its icon resources 4 (closed) and 5
+    // (open), as in every shell32.
+    if (location && location == stock_icon(SIID_DOCNOASSOC))
+        location->index = look == FolderIcon::Open ? -5 : -4;
     HICON icon = nullptr;
-    // The shell's own picture at the size this DPI needs; its ready-made small icon is drawn
-    // for the system DPI only.
-    if (SUCCEEDED(SHGetStockIconInfo(id, SHGSI_ICONLOCATION, &info))) {
+    // Drawn at the size this DPI needs; the shell's ready-made small icon is for the system
+    // DPI only.
+    if (location) {
         HICON large = nullptr;
-        if (SHDefExtractIconW(info.szPath, info.iIcon, 0, &large, &icon, MAKELONG(pixels, pixels)) != S_OK)
+        if (SHDefExtractIconW(location->file.c_str(), location->index, 0, &large, &icon,
+                              MAKELONG(pixels, pixels)) != S_OK)
             icon = nullptr;
         if (large)
             DestroyIcon(large);
     }
-    if (!icon && SUCCEEDED(SHGetStockIconInfo(id, SHGSI_ICON | SHGSI_SMALLICON, &info)))
-        icon = info.hIcon;
     m_folder_icons.emplace(key, icon);
     return icon;
 }

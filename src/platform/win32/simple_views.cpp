@@ -66,11 +66,22 @@ private:
 
 // A frame: the group box's etched rectangle with the caption on its top line. The controls in
 // it are the form window's children too, placed by the frame's place, so that their
-// notifications reach the form.
+// notifications reach the form; the frame lies under them and fills its inside with the form's
+// background, which the form does not paint under its controls.
 class FrameView : public ControlView {
 public:
     FrameView(FormWindow& window, ui::Frame& frame)
         : ControlView(window, frame, WC_BUTTONW, BS_GROUPBOX), m_frame(frame) {}
+
+    bool intercept(UINT message, WPARAM wparam, LPARAM, LRESULT& result) override {
+        if (message != WM_ERASEBKGND)
+            return false;
+        RECT inside{};
+        GetClientRect(handle(), &inside);
+        FillRect(reinterpret_cast<HDC>(wparam), &inside, window().background_brush());
+        result = 1;
+        return true;
+    }
 
     void update(ui::Property property) override {
         if (property == ui::Property::Caption)
