@@ -4,6 +4,8 @@
 
 #include <wincodec.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -79,6 +81,65 @@ platform::win32::FormWindow* shown_window(std::string_view form_name) {
 HWND control(platform::win32::FormWindow& window, std::string_view control_name) {
     const platform::ui::Control* found = window.form() ? window.form()->find_control(control_name) : nullptr;
     return found ? window.control_handle(*found) : nullptr;
+}
+
+void click(HWND button) {
+    SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+void click_at(HWND window, POINT at, Clicks clicks) {
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    SendMessageW(window, WM_LBUTTONUP, 0, where);
+    if (clicks == Clicks::Double) {
+        SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+        SendMessageW(window, WM_LBUTTONUP, 0, where);
+    }
+}
+
+void type(HWND control, std::string_view text) {
+    for (wchar_t character : platform::win32::to_wide(text))
+        SendMessageW(control, WM_CHAR, character, 1);
+}
+
+void press(platform::win32::Win32Toolkit& toolkit, UINT virtual_key, Modifiers modifiers) {
+    BYTE before[256] = {};
+    GetKeyboardState(before);
+    BYTE held[256];
+    std::copy(std::begin(before), std::end(before), std::begin(held));
+    const UINT modifier = modifiers == Modifiers::Shift     ? VK_SHIFT
+                          : modifiers == Modifiers::Control ? VK_CONTROL
+                                                            : 0;
+    if (modifier)
+        held[modifier] = held[modifier == VK_SHIFT ? VK_LSHIFT : VK_LCONTROL] = 0x80;
+    SetKeyboardState(held);
+    const auto scan = static_cast<LPARAM>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC)) << 16;
+    HWND target = GetFocus();
+    PostMessageW(target, WM_KEYDOWN, virtual_key, scan | 1);
+    PostMessageW(target, WM_KEYUP, virtual_key, scan | 1 | (LPARAM{3} << 30));
+    // A timer's turn comes once the queue holds nothing else: the key has been served by then.
+    bool served = false;
+    after(0, [&] { served = true; });
+    wait_until(toolkit, [&] { return served; });
+    SetKeyboardState(before);
+}
+
+void set_clipboard(std::wstring_view text) {
+    if (!OpenClipboard(nullptr))
+        return;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    auto* bytes = static_cast<wchar_t*>(GlobalLock(memory));
+    std::copy(text.begin(), text.end(), bytes);
+    bytes[text.size()] = L'\0';
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+HWND shown_menu() {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    return menu && IsWindowVisible(menu) ? menu : nullptr;
 }
 
 HWND message_box(std::wstring_view title) {

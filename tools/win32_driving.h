@@ -28,6 +28,23 @@ platform::win32::FormWindow* shown_window(std::string_view form_name);
 // The control's native window in a shown window, or nullptr.
 HWND control(platform::win32::FormWindow& window, std::string_view control_name);
 
+// What a user does, as the window messages the system sends for it. A click or key that opens a
+// modal window returns once it is closed (see after()).
+void click(HWND button);
+enum class Clicks { Single, Double };
+void click_at(HWND window, POINT client_point, Clicks clicks = Clicks::Single);
+// Each character typed into the window with the focus's control, as WM_CHAR.
+void type(HWND control, std::string_view text);
+enum class Modifiers { None, Shift, Control };
+// A key pressed and let go on the control with the focus, through the toolkit's message loop
+// (its keyboard work first, then the characters the key types).
+void press(platform::win32::Win32Toolkit& toolkit, UINT virtual_key, Modifiers modifiers = Modifiers::None);
+// The text on the clipboard.
+void set_clipboard(std::wstring_view text);
+
+// The open popup menu, or nullptr.
+HWND shown_menu();
+
 // The message box shown now (the system's dialog titled `title`), or nullptr.
 HWND message_box(std::wstring_view title = L"RACEFEED");
 // Its text, as the user reads it.

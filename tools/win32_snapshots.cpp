@@ -53,11 +53,6 @@ bool snapshot_main(Session& session) {
     return window && save(window->handle(), session, "FRM_MAIN");
 }
 
-HWND shown_menu() {
-    HWND menu = FindWindowW(L"#32768", nullptr);
-    return menu && IsWindowVisible(menu) ? menu : nullptr;
-}
-
 // Opens one of the main window's menus as a popup (its Click runs, as when the user opens it)
 // and saves it.
 bool snapshot_menu(Session& session, const char* menu_name) {
@@ -67,8 +62,8 @@ bool snapshot_menu(Session& session, const char* menu_name) {
         return false;
     bool saved = false;
     driving::after(0, [&] {
-        if (driving::wait_until(session.toolkit, [] { return shown_menu() != nullptr; }))
-            saved = save(shown_menu(), session, std::string("FRM_MAIN-") + menu_name);
+        if (driving::wait_until(session.toolkit, [] { return driving::shown_menu() != nullptr; }))
+            saved = save(driving::shown_menu(), session, std::string("FRM_MAIN-") + menu_name);
         EndMenu();
     });
     RECT place{};
