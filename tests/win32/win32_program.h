@@ -26,6 +26,7 @@
 namespace win32_tests {
 
 namespace driving = tools::win32;
+namespace ui = platform::ui;
 using platform::win32::FormWindow;
 
 inline std::string windows_path(const std::filesystem::path& path) {
@@ -98,6 +99,15 @@ struct Win32Program {
     std::optional<app::FRM_MAIN> main;
     FormWindow* main_window = nullptr;
 };
+
+// The name of the control whose window has the focus, as its form calls it.
+inline std::string focus_name(const FormWindow& window) {
+    if (window.form())
+        for (const ui::Control* control : window.form()->controls())
+            if (window.control_handle(*control) == GetFocus())
+                return control->name();
+    return "(none)";
+}
 
 // The window's client rectangle of one of its controls.
 inline RECT client_rect_of(HWND parent, HWND control) {
