@@ -1,11 +1,17 @@
 include(GoogleTest)
 
-# racefeed_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# One GoogleTest executable, labelled "unit" unless told otherwise; every test runs with the
-# offscreen Qt platform so that no test needs a display.
+# racefeed_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
+#               [PROPERTIES <name value...>])
+# One GoogleTest executable. Its tests are labelled "unit" unless told otherwise, and "win32"
+# in the Windows build, where they run under Wine (the toolchain's emulator), also when CTest
+# asks them for their list of tests. Every test runs with the offscreen Qt platform so that no
+# test needs a display; PROPERTIES adds further test properties (each with one value: CTest
+# would split a list).
 function(racefeed_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-    if(NOT ARG_LABELS)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+    if(WIN32)
+        set(ARG_LABELS win32)
+    elseif(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
     add_executable(${name} ${ARG_SOURCES})
@@ -14,6 +20,6 @@ function(racefeed_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" ${ARG_PROPERTIES}
     )
 endfunction()

@@ -1,24 +1,47 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-# Usage: scripts/install-deps.sh [run|test]
+# Usage: scripts/install-deps.sh [run|test|windows]
+#   windows: the mingw-w64 cross compiler, GoogleTest's sources, Wine and the ja_JP.UTF-8 locale
+#            (a test run under it has code page 932 as its ANSI code page); for the windows, the
+#            icon's drawing (rsvg-convert, Python), Wine's own fonts and a Japanese font, a private
+#            X server; for the installer, wixl
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic)
-if [ "${1:-run}" = test ]; then
-    packages+=(googletest libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev clang-format-14 git)
-    # The accessibility test: a private X server and D-Bus session, the accessibility bus and a client.
-    packages+=(xvfb dbus at-spi2-core python3-pyatspi)
-fi
+group=${1:-run}
+case "$group" in
+run | test)
+    packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic)
+    if [ "$group" = test ]; then
+        packages+=(googletest libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev clang-format-14 git)
+        # The accessibility test: a private X server and D-Bus session, the accessibility bus and a client.
+        packages+=(xvfb dbus at-spi2-core python3-pyatspi)
+    fi
+    ;;
+windows)
+    packages=(cmake ninja-build g++-mingw-w64-x86-64 googletest wine64 wine locales)
+    packages+=(librsvg2-bin python3 fonts-wine fonts-ipafont-gothic xvfb xauth wixl)
+    ;;
+*)
+    echo "usage: $0 [run|test|windows]" >&2
+    exit 2
+    ;;
+esac
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$group" = windows ] && ! locale -a 2>/dev/null | grep -qx 'ja_JP\.utf8'; then
+    echo "Generating the ja_JP.UTF-8 locale"
+    "${sudo[@]}" localedef -i ja_JP -c -f UTF-8 -A /usr/share/locale/locale.alias ja_JP.UTF-8
+fi

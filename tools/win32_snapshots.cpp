@@ -9,8 +9,8 @@
 #include "profile/profile.h"
 #include "profile/state.h"
 #include "sample_profile.h"
-#include "scratch_host.h"
 #include "shared/message.h"
+#include "temp_folder.h"
 #include "win32_driving.h"
 
 #include <cstdio>
@@ -152,8 +152,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(download_folder / "HYO");
     tools::write_sample_profiles(windows_directory, platform::win32::to_utf8(download_folder.wstring()));
 
-    platform::WindowsHost system;
-    tools::ScratchHost host(system, windows_directory);
+    platform::WindowsHost host(windows_directory);
     Win32Toolkit toolkit;
     platform::ProfileStore store(host.windows_directory());
     profile::Profile profile = shared::program_profile(store, toolkit);

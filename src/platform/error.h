@@ -10,7 +10,7 @@ enum class ErrorNumber : int {
     FileNotFound = 53,
     DeviceUnavailable = 68,
     PathNotFound = 76,
-    // A failure to start a process that is not a missing program (no wine, spawn refused).
+    // A failure to start a process that is not a missing program (no wine, start refused).
     ProcessStartFailed = 1000,
 };
 

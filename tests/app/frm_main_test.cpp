@@ -11,7 +11,7 @@ using test_support::HeadlessApp;
 
 struct MainWindow : ::testing::Test {
     HeadlessApp app;
-    app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.wine};
+    app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.host};
 
     void SetUp() override {
         app.install_terminal_profile();

@@ -11,7 +11,7 @@ using test_support::HeadlessApp;
 
 struct StartUp : ::testing::Test {
     HeadlessApp app;
-    app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.wine};
+    app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.host};
 
     void expect_reset() const {
         for (const auto& kind : profile::reservable_kinds)
@@ -46,14 +46,14 @@ TEST_F(StartUp, FreshMachineTakesTheTerminalsFolderAndResetsEverything) {
 TEST_F(StartUp, NoDownloadFolderAnywhereEndsBeforeWritingAnything) {
     EXPECT_THROW(main.load(), platform::ProgramEnd);
     EXPECT_EQ(app.toolkit.message_texts(), std::vector<std::string>{"HIDETERM.INIが存在しません"});
-    EXPECT_FALSE(app.prefix.windows_file_exists("RACEFEED.INI"));
+    EXPECT_FALSE(app.system.windows_file_exists("RACEFEED.INI"));
 
     // A terminal profile without the key is no better.
     HeadlessApp other;
     other.write_ini("Hideterm.INI", "[HideTerm]\r\nExeDir=C:\\HTERM\r\n");
-    app::FRM_MAIN other_main{other.toolkit, other.profile, other.state, other.wine};
+    app::FRM_MAIN other_main{other.toolkit, other.profile, other.state, other.host};
     EXPECT_THROW(other_main.load(), platform::ProgramEnd);
-    EXPECT_FALSE(other.prefix.windows_file_exists("RACEFEED.INI"));
+    EXPECT_FALSE(other.system.windows_file_exists("RACEFEED.INI"));
 }
 
 TEST_F(StartUp, OwnFolderWinsAndTheTerminalsProfileIsNotNeeded) {
@@ -83,7 +83,7 @@ TEST_F(StartUp, EarlierLayoutIsMovedOnceAndItsKeysLeftEmpty) {
     EXPECT_NE(app.ini_bytes().find("TRAINER_PATH=\r\n"), std::string::npos);
 
     const std::string after_first = app.ini_bytes();
-    app::FRM_MAIN second{app.toolkit, app.profile, app.state, app.wine};
+    app::FRM_MAIN second{app.toolkit, app.profile, app.state, app.host};
     second.load();
     EXPECT_EQ(app.ini_bytes(), after_first);
 }
@@ -96,7 +96,7 @@ TEST_F(StartUp, KeepStateSwitchKeepsReservationsAndFillsTheList) {
     app.profile.INI_WRITE("騎手", "DOWNLOAD", "1");
     app.profile.INI_WRITE("JRAVAN_LOGIN", "ONLY", "YES");
 
-    app::FRM_MAIN next{app.toolkit, app.profile, app.state, app.wine};
+    app::FRM_MAIN next{app.toolkit, app.profile, app.state, app.host};
     next.load();
     EXPECT_EQ(app.value("出馬表", "東京"), "10196-08-3103");
     EXPECT_EQ(app.value("騎手", "DOWNLOAD"), "1");
@@ -111,7 +111,7 @@ TEST_F(StartUp, SwitchValuesOtherThanExactlyYesReset) {
         HeadlessApp fresh;
         fresh.write_ini("RACEFEED.INI", std::string("[DOWNLOAD]\r\nPATH=C:\\DL\r\n[SAVE]\r\nAUTO=") + value +
                                             "\r\n[出馬表]\r\n東京=10000-00-0000\r\n");
-        app::FRM_MAIN window{fresh.toolkit, fresh.profile, fresh.state, fresh.wine};
+        app::FRM_MAIN window{fresh.toolkit, fresh.profile, fresh.state, fresh.host};
         window.load();
         EXPECT_EQ(fresh.value("出馬表", "東京"), "00000-00-0000");
     }

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
-namespace fs = std::filesystem;
 using folders::Frm_DOWNLOAD;
 using platform::ui::FolderLine;
+using test_support::DriveKind;
 using test_support::HeadlessApp;
 
 constexpr std::size_t HYO = 3;
@@ -37,11 +36,10 @@ int entry_of(const Frm_DOWNLOAD& dialog, const std::string& prefix) {
 struct DownloadDialog : ::testing::Test {
     HeadlessApp app;
 
-    void SetUp() override { make_folders({"DL/HYO", "DL/SEI"}); }
+    void SetUp() override { make_folders({"C:\\DL\\HYO", "C:\\DL\\SEI"}); }
 
-    void make_folders(const std::vector<std::string>& below_drive_c) const {
-        for (const std::string& folder : below_drive_c)
-            fs::create_directories(app.prefix.drive_c() / folder);
+    void make_folders(const std::vector<std::string>& windows_paths) const {
+        app.system.make_folders(windows_paths);
     }
     void write_download_section(const std::string& lines) const {
         app.write_ini("RACEFEED.INI", "[DOWNLOAD]\r\nPATH=C:\\DL\r\n" + lines);
@@ -49,7 +47,7 @@ struct DownloadDialog : ::testing::Test {
     // The folder menu command of a kind, with `script` acting as the user in the dialog.
     void choose(std::size_t kind, std::function<void(Frm_DOWNLOAD&)> script) {
         app.toolkit.expect_modal<Frm_DOWNLOAD>("Frm_DOWNLOAD", std::move(script));
-        folders::choose_download_folder(app.toolkit, app.profile, app.state, app.wine,
+        folders::choose_download_folder(app.toolkit, app.profile, app.state, app.host,
                                         profile::data_kinds[kind]);
         EXPECT_EQ(app.toolkit.pending_scripts(), 0u);
     }
@@ -57,7 +55,7 @@ struct DownloadDialog : ::testing::Test {
 
 TEST_F(DownloadDialog, MainWindowMenuOpensTheKindsFolderAndOkStoresThePickedSubfolder) {
     app.install_terminal_profile("C:\\DL");
-    app::FRM_MAIN main(app.toolkit, app.profile, app.state, app.wine);
+    app::FRM_MAIN main(app.toolkit, app.profile, app.state, app.host);
     main.load();
     app.profile.INI_WRITE("DOWNLOAD", "HYO_PATH", "C:\\DL");
 
@@ -107,8 +105,10 @@ TEST_F(DownloadDialog, LoadCentresTheDialogAndDrawsIt) {
 // Pointing the drive list at d: fires its Change while loading; it must not move the folder list
 // to the root of d:.
 TEST_F(DownloadDialog, AStoredFolderOnAnotherDriveOpensWithBothListsThere) {
-    fs::create_directories(app.prefix.path() / "data" / "JRA" / "HYO");
-    app.prefix.add_drive('d', "../data");
+    if (!app.system.can_make_drives())
+        GTEST_SKIP() << "drives are made only on a Wine prefix";
+    app.system.add_drive('d', DriveKind::Fixed);
+    make_folders({"D:\\JRA\\HYO"});
     write_download_section("HYO_PATH=D:\\JRA\r\n");
     choose(HYO, [&](Frm_DOWNLOAD& dialog) {
         EXPECT_EQ(dialog.Label1.caption(), "D:\\JRA");
@@ -139,9 +139,11 @@ TEST_F(DownloadDialog, AMissingStoredFolderIsToldOnceAndStaysInTheLabel) {
 }
 
 TEST_F(DownloadDialog, PickingADriveMovesToItsCurrentFolderAndADriveWithNoDiskIsSetBackQuietly) {
-    fs::create_directories(app.prefix.path() / "data" / "JRA");
-    app.prefix.add_drive('d', "../data");
-    app.prefix.add_drive('e', "../no-disk");
+    if (!app.system.can_make_drives())
+        GTEST_SKIP() << "drives are made only on a Wine prefix";
+    app.system.add_drive('d', DriveKind::Fixed);
+    app.system.add_drive('e', DriveKind::NoDisk);
+    make_folders({"D:\\JRA"});
     write_download_section("HYO_PATH=C:\\DL\\HYO\r\n");
     choose(HYO, [&](Frm_DOWNLOAD& dialog) {
         dialog.Drive1.select(entry_of(dialog, "d:"));
@@ -191,7 +193,9 @@ TEST_F(DownloadDialog, AnUnusableOrEmptyStoredFolderFallsBackToTheBaseFolderOrTh
 }
 
 TEST_F(DownloadDialog, OkNeverStoresAnEmptyFolderWhenNothingCouldBeOpened) {
-    fs::remove(app.prefix.path() / "dosdevices" / "c:");
+    if (!test_support::TempSystem::can_remove_drive_c)
+        GTEST_SKIP() << "Windows always has its c: drive";
+    app.system.remove_drive('c');
     write_download_section("HYO_PATH=Q:\\DL\r\n");
     const std::string before = app.ini_bytes();
     choose(HYO, [&](Frm_DOWNLOAD& dialog) {
@@ -233,7 +237,7 @@ TEST_F(DownloadDialog, EachOpeningIsAFreshWindowWithOneSuffix) {
 }
 
 TEST_F(DownloadDialog, AJapaneseFolderIsStoredAsCodePage932AndFoundAgain) {
-    make_folders({"DL/競馬表"});
+    make_folders({"C:\\DL\\競馬表"});
     write_download_section("HYO_PATH=C:\\DL\r\n");
     choose(HYO, [&](Frm_DOWNLOAD& dialog) {
         dialog.Dir1.activate(line_of(dialog, "競馬表"));
@@ -254,8 +258,8 @@ TEST_F(DownloadDialog, AJapaneseFolderIsStoredAsCodePage932AndFoundAgain) {
 }
 
 TEST_F(DownloadDialog, AFolderSpelledInAnotherCaseOnDiskIsFoundAndTheStoredSpellingKept) {
-    fs::remove_all(app.prefix.drive_c() / "DL");
-    make_folders({"dl/hyo"});
+    app.system.remove("C:\\DL");
+    make_folders({"C:\\dl\\hyo"});
     write_download_section("HYO_PATH=C:\\DL\\HYO\r\n");
     choose(HYO, [&](Frm_DOWNLOAD& dialog) {
         EXPECT_EQ(dialog.Label1.caption(), "C:\\DL\\HYO");

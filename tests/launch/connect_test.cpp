@@ -2,18 +2,18 @@
 #include "launch/connect.h"
 #include "support/child_processes.h"
 #include "support/headless_app.h"
+#ifdef _WIN32
+#include "support/windows_programs.h"
+#else
 #include "support/scoped_environment.h"
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -21,23 +21,14 @@ namespace {
 using test_support::no_child_left;
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using test_support::HeadlessApp;
+#ifndef _WIN32
 using test_support::ScopedEnvironment;
+#endif
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Matcher;
 using ::testing::StartsWith;
-
-constexpr fs::perms executable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec;
-constexpr fs::perms not_executable =
-    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
-
-enum class Program {
-    StandIn,        // a script the host runs itself
-    WindowsProgram, // a file the host cannot execute: it takes wine to run it
-};
 
 // What the user has done before pressing the connect button.
 enum class Request {
@@ -46,13 +37,29 @@ enum class Request {
     Nothing,     // an empty list, the connect-only box unticked
 };
 
-// The main window over a temporary prefix, with PATH holding only a folder of the test's own
-// and a WINEPREFIX the started program must not see. Stand-ins append one line per argument and
-// one with their WINEPREFIX to a record, so two runs would show as two sets of lines.
+enum class Program {
+    StandIn,   // a stand-in terminal that records how it was started
+    NoProgram, // "MZ" and no more: the Linux host hands it to wine, Windows cannot run it
+};
+
+#ifndef _WIN32
+constexpr fs::perms executable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec;
+constexpr fs::perms not_executable =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+#endif
+
+// The main window over a temporary Windows system. On Linux PATH holds only a folder of the
+// test's own and WINEPREFIX names a prefix the started program must not see; stand-ins append
+// one line per argument and one with their WINEPREFIX to a record. On Windows the stand-in
+// records the command line it was handed and how its window is to show. Two runs would show as
+// two sets of lines.
 class Connection {
 public:
     Connection() {
+#ifndef _WIN32
         fs::create_directories(m_bin);
+#endif
         app.install_terminal_profile();
         main.load();
         app.toolkit.show(main);
@@ -63,19 +70,29 @@ public:
         if (text)
             app.write_ini("Hideterm.INI", *text);
         else
-            fs::remove(app.prefix.windows_directory() / "Hideterm.INI");
+            app.system.remove_windows_file("Hideterm.INI");
     }
     void terminal_folder(const std::string& exe_dir) const {
         terminal_profile("[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\nExeDir=" + exe_dir + "\r\n");
     }
 
-    void add_terminal(const fs::path& below_drive_c, Program kind) const {
+    // The terminal at a full Windows path.
+    void add_terminal(const std::string& windows_path, Program kind) {
+        const fs::path path = app.system.host_path(windows_path);
+        fs::create_directories(path.parent_path());
+#ifdef _WIN32
         if (kind == Program::StandIn)
-            write_program(app.prefix.drive_c() / below_drive_c, recording_script(), executable);
+            fs::copy_file(test_support::stand_in_terminal(), path);
         else
-            write_program(app.prefix.drive_c() / below_drive_c, "MZ\x90", not_executable);
+            test_support::write_file(path, "MZ\x90");
+        m_record = path.parent_path() / "started.txt";
+#else
+        if (kind == Program::StandIn)
+            write_program(path, recording_script(), executable);
+        else
+            write_program(path, "MZ\x90", not_executable);
+#endif
     }
-    void add_wine() const { write_program(m_bin / "wine", recording_script(), executable); }
 
     void press_connect(Request request) {
         if (request == Request::Reservation) {
@@ -94,24 +111,33 @@ public:
     std::vector<std::string> recorded() const {
         if (!no_child_left())
             return {"(a started program did not finish)"};
-        std::istringstream text(fs::exists(m_record) ? test_support::read_file(m_record) : "");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(text, line);)
-            lines.push_back(line);
-        return lines;
+        return m_record.empty() ? std::vector<std::string>{} : test_support::lines_of(m_record);
+    }
+
+#ifdef _WIN32
+    static std::vector<std::string> one_run(const std::string& command_line) {
+        return {"command line " + command_line, "show 1"}; // SW_SHOWNORMAL
+    }
+#else
+    void add_wine() const {
+        write_program(m_bin / "wine", recording_script(), executable);
     }
     std::vector<std::string> one_run(const std::vector<std::string>& arguments) const {
         std::vector<std::string> lines;
         for (const std::string& argument : arguments)
             lines.push_back("argument " + argument);
-        lines.push_back("WINEPREFIX " + app.prefix.path().string());
+        lines.push_back("WINEPREFIX " + app.system.wine_prefix().string());
         return lines;
     }
+#endif
 
     HeadlessApp app;
-    app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.wine};
+    app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.host};
 
 private:
+#ifdef _WIN32
+    fs::path m_record;
+#else
     std::string recording_script() const {
         return "#!/bin/sh\n{ for argument in \"$@\"; do printf 'argument %s\\n' \"$argument\"; done\n"
                "  printf 'WINEPREFIX %s\\n' \"$WINEPREFIX\"; } >> '" +
@@ -123,10 +149,11 @@ private:
         fs::permissions(path, mode);
     }
 
-    fs::path m_record = app.prefix.path() / "record.txt";
-    fs::path m_bin = app.prefix.path() / "bin";
+    fs::path m_record = app.system.wine_prefix() / "record.txt";
+    fs::path m_bin = app.system.wine_prefix() / "bin";
     ScopedEnvironment m_path{"PATH", m_bin.string()};
     ScopedEnvironment m_wineprefix{"WINEPREFIX", "/some/other/prefix"};
+#endif
 };
 
 TEST(TerminalCommandLineTest, IsTheFolderThenTheProgramAndTheQuotedName) {
@@ -144,12 +171,51 @@ TEST(TerminalCommandLineTest, IsTheFolderThenTheProgramAndTheQuotedName) {
         EXPECT_EQ(launch::terminal_command_line(c.dir), c.command_line) << '"' << c.dir << '"';
 }
 
+#ifdef _WIN32
+TEST(ConnectTest, ConnectButtonStartsTheTerminalWithItsCommandLineExactlyAndShownNormally) {
+    struct Case {
+        const char* name;
+        Request request;
+        const char* exe_dir;
+        const char* terminal;
+        std::string command_line;
+    };
+    // Wine rebuilds the line of a program whose path holds blanks with quotes around the program;
+    // Windows hands it over as given and finds the program by its own search.
+    const std::string blanks = test_support::running_under_wine()
+                                   ? R"("C:\My Programs\HTERM\HIDETERM.EXE" "RACEFEED")"
+                                   : R"(C:\My Programs\HTERM\HIDETERM.EXE "RACEFEED")";
+    const Case cases[] = {
+        {"a reservation in the list", Request::Reservation, R"(C:\HTERM)", R"(C:\HTERM\HIDETERM.EXE)",
+         R"(C:\HTERM\HIDETERM.EXE "RACEFEED")"},
+        {"connect only, empty list", Request::ConnectOnly, R"(C:\HTERM)", R"(C:\HTERM\HIDETERM.EXE)",
+         R"(C:\HTERM\HIDETERM.EXE "RACEFEED")"},
+        {"folder ending in a backslash", Request::Reservation, R"(C:\HTERM\)", R"(C:\HTERM\HIDETERM.EXE)",
+         R"(C:\HTERM\\HIDETERM.EXE "RACEFEED")"},
+        {"other case on disk", Request::Reservation, R"(C:\HTERM)", R"(C:\HTerm\HideTerm.exe)",
+         R"(C:\HTERM\HIDETERM.EXE "RACEFEED")"},
+        {"blanks in the folder", Request::Reservation, R"(C:\My Programs\HTERM)",
+         R"(C:\My Programs\HTERM\HIDETERM.EXE)", blanks},
+        {"Japanese folder", Request::ConnectOnly, R"(C:\秀Term)", R"(C:\秀Term\HIDETERM.EXE)",
+         R"(C:\秀Term\HIDETERM.EXE "RACEFEED")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connection connection;
+        connection.terminal_folder(c.exe_dir);
+        connection.add_terminal(c.terminal, Program::StandIn);
+        connection.press_connect(c.request);
+        EXPECT_EQ(connection.recorded(), Connection::one_run(c.command_line));
+        EXPECT_TRUE(connection.app.toolkit.messages().empty());
+    }
+}
+#else
 TEST(ConnectTest, ConnectButtonStartsTheTerminalWithTheArgumentRacefeed) {
     struct Case {
         const char* name;
         Request request;
         const char* exe_dir;
-        const char* on_disk;
+        const char* terminal;
         Program program;
         std::vector<std::string> arguments;
     };
@@ -157,44 +223,44 @@ TEST(ConnectTest, ConnectButtonStartsTheTerminalWithTheArgumentRacefeed) {
         {"a reservation in the list",
          Request::Reservation,
          R"(C:\HTERM)",
-         "HTERM/HIDETERM.EXE",
+         R"(C:\HTERM\HIDETERM.EXE)",
          Program::StandIn,
          {"RACEFEED"}},
         {"connect only, empty list",
          Request::ConnectOnly,
          R"(C:\HTERM)",
-         "HTERM/HIDETERM.EXE",
+         R"(C:\HTERM\HIDETERM.EXE)",
          Program::StandIn,
          {"RACEFEED"}},
         {"folder ending in a backslash",
          Request::Reservation,
          R"(C:\HTERM\)",
-         "HTERM/HIDETERM.EXE",
+         R"(C:\HTERM\HIDETERM.EXE)",
          Program::StandIn,
          {"RACEFEED"}},
         {"other case on disk",
          Request::Reservation,
          R"(C:\HTERM)",
-         "HTerm/HideTerm.exe",
+         R"(C:\HTerm\HideTerm.exe)",
          Program::StandIn,
          {"RACEFEED"}},
         {"blanks in the folder",
          Request::Reservation,
-         R"(C:\Program Files\HTERM)",
-         "Program Files/HTERM/HIDETERM.EXE",
+         R"(C:\My Programs\HTERM)",
+         R"(C:\My Programs\HTERM\HIDETERM.EXE)",
          Program::StandIn,
          {"RACEFEED"}},
         {"Japanese folder",
          Request::ConnectOnly,
          R"(C:\秀Term)",
-         "秀Term/HIDETERM.EXE",
+         R"(C:\秀Term\HIDETERM.EXE)",
          Program::StandIn,
          {"RACEFEED"}},
         {"Windows program, through wine",
          Request::Reservation,
          R"(C:\HTERM\)",
-         "HTERM/HIDETERM.EXE",
-         Program::WindowsProgram,
+         R"(C:\HTERM\HIDETERM.EXE)",
+         Program::NoProgram,
          {R"(C:\HTERM\HIDETERM.EXE)", "RACEFEED"}},
     };
     for (const Case& c : cases) {
@@ -202,12 +268,13 @@ TEST(ConnectTest, ConnectButtonStartsTheTerminalWithTheArgumentRacefeed) {
         Connection connection;
         connection.add_wine();
         connection.terminal_folder(c.exe_dir);
-        connection.add_terminal(c.on_disk, c.program);
+        connection.add_terminal(c.terminal, c.program);
         connection.press_connect(c.request);
         EXPECT_EQ(connection.recorded(), connection.one_run(c.arguments));
         EXPECT_TRUE(connection.app.toolkit.messages().empty());
     }
 }
+#endif
 
 TEST(ConnectTest, ConnectButtonThatStartsNothingSaysWhy) {
     struct Case {
@@ -227,14 +294,19 @@ TEST(ConnectTest, ConnectButtonThatStartsNothingSaysWhy) {
          "秀Termが存在しません"},
         {"no terminal in the folder", Request::Reservation, "[HideTerm]\r\nExeDir=C:\\NOWHERE\r\n",
          Program::StandIn, "秀Termが存在しません"},
-        // The terminal is there, but nothing on this machine can run it.
-        {"no wine on PATH", Request::Reservation, terminal_profile, Program::WindowsProgram,
+    // The terminal is there, but nothing on this machine can run it.
+#ifdef _WIN32
+        {"not a program", Request::Reservation, terminal_profile, Program::NoProgram,
+         AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"), HasSubstr("（エラー番号 193）"))},
+#else
+        {"no wine on PATH", Request::Reservation, terminal_profile, Program::NoProgram,
          AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"), HasSubstr("wine が見つかりません"))},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Connection connection;
-        connection.add_terminal("HTERM/HIDETERM.EXE", c.program);
+        connection.add_terminal(R"(C:\HTERM\HIDETERM.EXE)", c.program);
         connection.terminal_profile(c.hideterm_ini);
         connection.press_connect(c.request);
         EXPECT_TRUE(connection.recorded().empty());

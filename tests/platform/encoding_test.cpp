@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <string_view>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -52,9 +58,27 @@ TEST(Encoding, CharactersCodePage932CannotHold) {
          "a",
          "?"
          "?a"}, // a cut-off sequence: each byte refused alone
-        // Characters that share a code with another, as Windows maps them.
+        {"\xED\xA0\x80"
+         "a",
+         "?a"}, // a surrogate
+        {"\xE0\x80\x80"
+         "a",
+         "?a"}, // an overlong form
+        {"\xF4\x90\x80\x80"
+         "a",
+         "?a"}, // past U+10FFFF
+        {"\xC0\x80"
+         "a",
+         "?"
+         "?a"}, // a first byte no character starts with
+        // Characters iconv takes as the ones code page 932 holds under their codes, where
+        // Windows' own conversion refuses them; both builds write them alike.
         {"〜", "\x81\x60"},
         {"−", "\x81\x7C"},
+        {"—", "\x81\x5C"},
+        {"‖", "\x81\x61"},
+        {"¢£¬", "\x81\x91\x81\x92\x81\xCA"},
+        {"¥‾", "\x5C\x7E"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -109,5 +133,22 @@ TEST(Encoding, AKeptConverterStartsAfreshEachTime) {
     platform::Cp932Converter moved = std::move(converter);
     EXPECT_EQ(moved.to_utf8("\x95\x5C"), "表");
 }
+
+#ifdef _WIN32
+// The Windows suite runs in the C locale, where Wine's ANSI code page is 1252, and these tests
+// once more under ja_JP.UTF-8, where it is 932: the conversion names 932 itself, so neither
+// matters. This checks that each run has the code page its locale gives.
+TEST(Encoding, RunsUnderTheAnsiCodePageOfItsLocale) {
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            locale = value;
+            break;
+        }
+    }
+    EXPECT_EQ(::GetACP(), locale.starts_with("ja_JP") ? 932u : 1252u) << locale;
+}
+#endif
 
 } // namespace

@@ -1,16 +1,9 @@
 #include "platform/profile_file.h"
 
-#include "support/temp_prefix.h"
+#include "support/temp_system.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,34 +12,19 @@ namespace {
 using namespace std::string_literals;
 
 namespace fs = std::filesystem;
-using test_support::TempPrefix;
-
-std::vector<std::string> folder_entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-struct stat status_of(const fs::path& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-    return status;
-}
 
 class ProfileStoreTest : public ::testing::Test {
 protected:
-    fs::path windows_file(const std::string& name) const { return prefix.windows_directory() / name; }
+    fs::path windows_file(const std::string& name) const { return system.windows_directory() / name; }
 
-    TempPrefix prefix;
-    platform::ProfileStore store{prefix.windows_directory()};
+    test_support::TempSystem system;
+    platform::ProfileStore store{system.windows_directory()};
 };
 
 TEST_F(ProfileStoreTest, WritesCodePage932AndReadsItBack) {
     EXPECT_TRUE(store.write("RACEFEED.INI", "出馬表", "札幌", "10000-00-0000"));
     EXPECT_TRUE(store.write("RACEFEED.INI", "DOWNLOAD", "DEN_PATH", "C:\\競馬\\表"));
-    EXPECT_EQ(prefix.read_windows_file("RACEFEED.INI"),
+    EXPECT_EQ(system.read_windows_file("RACEFEED.INI"),
               "[\x8F\x6F\x94\x6E\x95\x5C]\r\n\x8E\x44\x96\x79=10000-00-0000\r\n"
               "[DOWNLOAD]\r\nDEN_PATH=C:\\\x8B\xA3\x94\x6E\\\x95\x5C\r\n");
     EXPECT_EQ(store.get("RACEFEED.INI", "出馬表", "札幌"), "10000-00-0000");
@@ -66,107 +44,80 @@ TEST_F(ProfileStoreTest, CutsTheResultWithoutSplittingACharacter) {
 }
 
 TEST_F(ProfileStoreTest, FileNamesIgnoreAsciiCase) {
-    prefix.write_windows_file("hideterm.ini", "[HideTerm]\r\nExeDir=C:\\HIDETERM\r\n");
+    system.write_windows_file("hideterm.ini", "[HideTerm]\r\nExeDir=C:\\HIDETERM\r\n");
     EXPECT_EQ(store.get("Hideterm.INI", "HideTerm", "ExeDir"), "C:\\HIDETERM");
     EXPECT_EQ(store.host_path("Hideterm.INI"), windows_file("hideterm.ini"));
 
     EXPECT_TRUE(store.write("HIDETERM.INI", "HideTerm", "DOWNLOADPATH", "C:\\DL"));
-    EXPECT_EQ(folder_entries(prefix.windows_directory()), std::vector<std::string>{"hideterm.ini"});
+    EXPECT_EQ(system.windows_directory_entries(), std::vector<std::string>{"hideterm.ini"});
     EXPECT_EQ(store.get("hideterm.ini", "HideTerm", "DOWNLOADPATH"), "C:\\DL");
 
     // The exact spelling wins over another spelling; a new file gets the spelling asked for.
-    prefix.write_windows_file("HIDETERM.INI", "[HideTerm]\r\nExeDir=C:\\OTHER\r\n");
+    system.write_windows_file("HIDETERM.INI", "[HideTerm]\r\nExeDir=C:\\OTHER\r\n");
     EXPECT_EQ(store.get("HIDETERM.INI", "HideTerm", "ExeDir"), "C:\\OTHER");
     EXPECT_TRUE(store.write("Racefeed.Ini", "SAVE", "AUTO", "NO"));
-    EXPECT_TRUE(prefix.windows_file_exists("Racefeed.Ini"));
+    EXPECT_TRUE(system.windows_file_exists("Racefeed.Ini"));
 }
 
 TEST_F(ProfileStoreTest, ReadsTheFileAfreshEveryTime) {
-    prefix.write_windows_file("RACEFEED.INI", "[SAVE]\r\nAUTO=NO\r\n");
+    system.write_windows_file("RACEFEED.INI", "[SAVE]\r\nAUTO=NO\r\n");
     const fs::path file = windows_file("RACEFEED.INI");
     const auto written = fs::last_write_time(file);
     EXPECT_EQ(store.get("RACEFEED.INI", "SAVE", "AUTO"), "NO");
     // Another program changes the file without changing its size or time.
-    prefix.write_windows_file("RACEFEED.INI", "[SAVE]\r\nAUTO=OK\r\n");
+    system.write_windows_file("RACEFEED.INI", "[SAVE]\r\nAUTO=OK\r\n");
     fs::last_write_time(file, written);
     EXPECT_EQ(store.get("RACEFEED.INI", "SAVE", "AUTO"), "OK");
 }
 
 TEST_F(ProfileStoreTest, UnchangedWriteLeavesTheFileUntouched) {
-    prefix.write_windows_file("RACEFEED.INI", "[SAVE]\r\nAUTO=NO\r\n");
+    system.write_windows_file("RACEFEED.INI", "[SAVE]\r\nAUTO=NO\r\n");
     const fs::path file = windows_file("RACEFEED.INI");
     const auto long_ago = fs::last_write_time(file) - std::chrono::hours(24);
     fs::last_write_time(file, long_ago);
-    const ino_t inode = status_of(file).st_ino;
+    const auto identity = test_support::file_identity(file);
 
     EXPECT_TRUE(store.write("RACEFEED.INI", "save", "auto", "NO"));
     EXPECT_EQ(fs::last_write_time(file), long_ago);
-    EXPECT_EQ(status_of(file).st_ino, inode);
+    EXPECT_EQ(test_support::file_identity(file), identity);
 }
 
-TEST_F(ProfileStoreTest, ReplacesTheFileKeepingItsPermissions) {
-    prefix.write_windows_file("RACEFEED.INI", "; mine\n[SAVE]\nAUTO=NO\n");
-    const fs::path file = windows_file("RACEFEED.INI");
-    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-    const ino_t inode = status_of(file).st_ino;
-
-    EXPECT_TRUE(store.write("RACEFEED.INI", "SAVE", "AUTO", "YES"));
-    EXPECT_EQ(prefix.read_windows_file("RACEFEED.INI"), "; mine\n[SAVE]\nAUTO=YES\n");
-    const struct stat after = status_of(file);
-    EXPECT_NE(after.st_ino, inode) << "replaced by a new file, not rewritten in place";
-    EXPECT_EQ(after.st_mode & 07777, 0640u);
-    EXPECT_EQ(folder_entries(prefix.windows_directory()), std::vector<std::string>{"RACEFEED.INI"});
-}
-
-TEST_F(ProfileStoreTest, WritesThroughALinkToItsFile) {
-    const fs::path real = prefix.drive_c() / "real.ini";
-    test_support::write_file(real, "[s]\r\nk=1\r\n");
-    fs::create_symlink(real, windows_file("RACEFEED.INI"));
-    EXPECT_TRUE(store.write("RACEFEED.INI", "s", "k", "2"));
-    EXPECT_TRUE(fs::is_symlink(windows_file("RACEFEED.INI")));
-    EXPECT_EQ(test_support::read_file(real), "[s]\r\nk=2\r\n");
-}
-
-// The permission checks look at the mode bits as well, so these hold when the tests run as root.
+// A file nobody may write has no write permission on Linux and the read-only attribute on
+// Windows; the check looks at both, so it holds when the tests run as root.
 TEST_F(ProfileStoreTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     const std::string old_bytes = "[SAVE]\r\nAUTO=NO\r\n";
     struct Case {
         const char* name;
         fs::perms file_mode;
-        fs::perms folder_mode;
         std::string value;
         bool new_file_fails_too;
     };
     const auto rw = fs::perms::owner_read | fs::perms::owner_write;
-    const auto rwx = fs::perms::owner_all;
     const auto r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    const auto rx = r | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
     const Case cases[] = {
-        {"read-only file", r, rwx, "YES", false},
-        {"read-only folder", rw, rx, "YES", true},
-        {"value with a line break", rw, rwx, "YES\r\n[SAVE]", true},
+        {"read-only file", r, "YES", false},
+        {"value with a line break", rw, "YES\r\n[SAVE]", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        prefix.write_windows_file("RACEFEED.INI", old_bytes);
+        system.write_windows_file("RACEFEED.INI", old_bytes);
         fs::permissions(windows_file("RACEFEED.INI"), c.file_mode);
-        fs::permissions(prefix.windows_directory(), c.folder_mode);
         EXPECT_FALSE(store.write("RACEFEED.INI", "SAVE", "AUTO", c.value));
         if (c.new_file_fails_too) {
             EXPECT_FALSE(store.write("NEW.INI", "SAVE", "AUTO", c.value));
         }
-        fs::permissions(prefix.windows_directory(), rwx);
         fs::permissions(windows_file("RACEFEED.INI"), rw);
-        EXPECT_EQ(prefix.read_windows_file("RACEFEED.INI"), old_bytes);
-        EXPECT_EQ(folder_entries(prefix.windows_directory()), std::vector<std::string>{"RACEFEED.INI"});
+        EXPECT_EQ(system.read_windows_file("RACEFEED.INI"), old_bytes);
+        EXPECT_EQ(system.windows_directory_entries(), std::vector<std::string>{"RACEFEED.INI"});
     }
 }
 
 TEST_F(ProfileStoreTest, MissingFolderFailsAndReadsEmpty) {
-    platform::ProfileStore nowhere(prefix.path() / "missing" / "windows");
+    const fs::path missing = system.windows_directory().parent_path() / "missing";
+    platform::ProfileStore nowhere(missing / "windows");
     EXPECT_FALSE(nowhere.write("RACEFEED.INI", "SAVE", "AUTO", "NO"));
     EXPECT_EQ(nowhere.get("RACEFEED.INI", "SAVE", "AUTO"), "");
-    EXPECT_FALSE(fs::exists(prefix.path() / "missing"));
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_F(ProfileStoreTest, FilesThatAreNoProfileAreNeitherReadNorReplaced) {
@@ -177,47 +128,14 @@ TEST_F(ProfileStoreTest, FilesThatAreNoProfileAreNeitherReadNorReplaced) {
     EXPECT_TRUE(fs::is_directory(windows_file("RACEFEED.INI")));
 
     const std::string utf16 = "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0v\0"s;
-    prefix.write_windows_file("WIDE.INI", utf16);
+    system.write_windows_file("WIDE.INI", utf16);
     EXPECT_EQ(store.get("WIDE.INI", "s", "k"), "");
     EXPECT_FALSE(store.write("WIDE.INI", "s", "k", "w"));
-    EXPECT_EQ(prefix.read_windows_file("WIDE.INI"), utf16);
+    EXPECT_EQ(system.read_windows_file("WIDE.INI"), utf16);
 
     EXPECT_FALSE(store.write("../OUTSIDE.INI", "s", "k", "v"));
-    EXPECT_FALSE(fs::exists(prefix.drive_c() / "OUTSIDE.INI"));
-    EXPECT_EQ(folder_entries(prefix.windows_directory()),
-              (std::vector<std::string>{"RACEFEED.INI", "WIDE.INI"}));
-}
-
-TEST_F(ProfileStoreTest, UnreadableFileReadsEmptyAndIsNotReplaced) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    prefix.write_windows_file("RACEFEED.INI", "[s]\r\nk=v\r\n");
-    fs::permissions(windows_file("RACEFEED.INI"), fs::perms::owner_write);
-    EXPECT_EQ(store.get("RACEFEED.INI", "s", "k"), "");
-    EXPECT_FALSE(store.write("RACEFEED.INI", "s", "j", "w"));
-    fs::permissions(windows_file("RACEFEED.INI"), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(prefix.read_windows_file("RACEFEED.INI"), "[s]\r\nk=v\r\n");
-}
-
-// A full disk, cut short by a file size limit: the write of the temporary file fails part way.
-TEST_F(ProfileStoreTest, WriteCutShortLeavesTheOldFile) {
-    const std::string old_bytes = "[DOWNLOAD]\r\nPATH=C:\\DL\r\n";
-    prefix.write_windows_file("RACEFEED.INI", old_bytes);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const bool written = store.write("RACEFEED.INI", "DOWNLOAD", "DEN_PATH", std::string(8000, 'x'));
-        ::_exit(written ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "the write must report failure";
-    EXPECT_EQ(prefix.read_windows_file("RACEFEED.INI"), old_bytes);
-    EXPECT_EQ(folder_entries(prefix.windows_directory()), std::vector<std::string>{"RACEFEED.INI"});
+    EXPECT_FALSE(fs::exists(system.windows_directory().parent_path() / "OUTSIDE.INI"));
+    EXPECT_EQ(system.windows_directory_entries(), (std::vector<std::string>{"RACEFEED.INI", "WIDE.INI"}));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace reservation_tests {
 // are opened through its buttons, so each test also runs the opener's refresh of the list.
 struct MainWindowFixture : ::testing::Test {
     test_support::HeadlessApp app;
-    app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.wine};
+    app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.host};
 
     void SetUp() override {
         app.install_terminal_profile();

@@ -3,32 +3,31 @@
 #include "platform/encoding.h"
 #include "platform/profile_file.h"
 #include "platform/ui/headless.h"
-#include "platform/wine/wine_host.h"
 #include "profile/profile.h"
 #include "profile/state.h"
 #include "shared/message.h"
-#include "support/temp_prefix.h"
+#include "support/temp_system.h"
 
 #include <string>
 #include <string_view>
 
 namespace test_support {
 
-// The program's composition over a temporary prefix and the headless toolkit, as main() builds
-// it over the real prefix and Qt.
+// The program's composition over a temporary Windows system and the headless toolkit, as main()
+// builds it over the real one and the program's toolkit.
 struct HeadlessApp {
-    TempPrefix prefix;
-    platform::WineHost wine{prefix.path()};
-    platform::ProfileStore store{prefix.windows_directory()};
+    TempSystem system;
+    platform::Host& host = system.host();
+    platform::ProfileStore store{system.windows_directory()};
     platform::ui::HeadlessToolkit toolkit;
     profile::Profile profile{shared::program_profile(store, toolkit)};
     profile::ProgramState state;
 
     // Profile texts are written in UTF-8 here and land in the file as code page 932.
     void write_ini(std::string_view name, std::string_view utf8_text) const {
-        prefix.write_windows_file(name, platform::utf8_to_cp932(utf8_text));
+        system.write_windows_file(name, platform::utf8_to_cp932(utf8_text));
     }
-    std::string ini_bytes() const { return prefix.read_windows_file("RACEFEED.INI"); }
+    std::string ini_bytes() const { return system.read_windows_file("RACEFEED.INI"); }
     std::string value(std::string_view section, std::string_view key) const {
         return store.get("RACEFEED.INI", section, key);
     }

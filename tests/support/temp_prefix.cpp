@@ -1,8 +1,6 @@
 #include "support/temp_prefix.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace test_support {
@@ -45,22 +43,6 @@ bool TempPrefix::windows_file_exists(std::string_view name) const {
 
 void TempPrefix::add_drive(char letter, const std::filesystem::path& target) const {
     std::filesystem::create_symlink(target, m_path / "dosdevices" / (std::string(1, letter) + ":"));
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
 }
 
 } // namespace test_support

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/files.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,8 +32,5 @@ public:
 private:
     std::filesystem::path m_path;
 };
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace test_support

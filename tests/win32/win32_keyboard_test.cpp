@@ -147,7 +147,7 @@ TEST(Win32Keyboard, EscIsCancelInTheEditorsAndTheFolderDialogAndOkInTheVersionWi
     for (const auto& c : cases) {
         Win32Program program;
         program.open_main();
-        const std::string before = file_bytes(program.windows_directory / "RACEFEED.INI");
+        const std::string before = program.system.read_windows_file("RACEFEED.INI");
         bool closed_by_esc = false;
         std::string focus_at_esc;
         program.while_open(
@@ -162,7 +162,7 @@ TEST(Win32Keyboard, EscIsCancelInTheEditorsAndTheFolderDialogAndOkInTheVersionWi
             },
             [&] { c.window->open(program); });
         EXPECT_TRUE(closed_by_esc) << c.window->form << " with the focus on " << focus_at_esc;
-        EXPECT_EQ(file_bytes(program.windows_directory / "RACEFEED.INI"), before) << c.window->form;
+        EXPECT_EQ(program.system.read_windows_file("RACEFEED.INI"), before) << c.window->form;
     }
 
     Win32Program program;

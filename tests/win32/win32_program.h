@@ -6,11 +6,10 @@
 #include "platform/win32/look.h"
 #include "platform/win32/menu_bar.h"
 #include "platform/win32/win32_toolkit.h"
-#include "platform/windows/windows_host.h"
 #include "profile/profile.h"
 #include "profile/state.h"
-#include "scratch_host.h"
 #include "shared/message.h"
+#include "support/temp_system.h"
 #include "win32_driving.h"
 
 #include <gtest/gtest.h>
@@ -29,23 +28,17 @@ namespace driving = tools::win32;
 namespace ui = platform::ui;
 using platform::win32::FormWindow;
 
-inline std::string windows_path(const std::filesystem::path& path) {
-    return platform::win32::to_utf8(path.wstring());
-}
-
-// The program's composition over the Win32 toolkit and the system's own drives and folders,
-// with a temporary folder as its Windows directory, whose terminal profile names a download
-// folder DL (with a folder HYO in it) in the same temporary folder.
+// The program's composition over the Win32 toolkit and a temporary Windows system of the
+// test's own, whose terminal profile names C:\DL (with a folder HYO in it).
 struct Win32Program {
     Win32Program() {
-        std::filesystem::create_directories(windows_directory);
-        std::filesystem::create_directories(download_folder / "HYO");
-        store.write("Hideterm.INI", "HideTerm", "DOWNLOADPATH", windows_path(download_folder));
+        system.make_folders({"C:\\DL\\HYO"});
+        store.write("Hideterm.INI", "HideTerm", "DOWNLOADPATH", "C:\\DL");
     }
 
     // The main window loaded (the start-up has run) and shown.
     FormWindow& open_main() {
-        main.emplace(toolkit, profile, state, host);
+        main.emplace(toolkit, profile, state, system.host());
         main->load();
         toolkit.show(*main);
         main_window = toolkit.window(*main);
@@ -87,13 +80,9 @@ struct Win32Program {
         return store.get("RACEFEED.INI", section, key);
     }
 
-    tools::TempFolder scratch{"racefeed-test-"};
-    std::filesystem::path windows_directory = scratch.path() / "windows";
-    std::filesystem::path download_folder = scratch.path() / "DL";
-    platform::WindowsHost system;
-    tools::ScratchHost host{system, windows_directory};
+    test_support::TempSystem system;
     platform::win32::Win32Toolkit toolkit;
-    platform::ProfileStore store{windows_directory};
+    platform::ProfileStore store{system.windows_directory()};
     profile::Profile profile{shared::program_profile(store, toolkit)};
     profile::ProgramState state;
     std::optional<app::FRM_MAIN> main;
@@ -149,11 +138,6 @@ inline bool any_window_visible() {
         },
         reinterpret_cast<LPARAM>(&visible));
     return visible;
-}
-
-inline std::string file_bytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Runs `look` on the next message box once it shows, then presses its OK button.

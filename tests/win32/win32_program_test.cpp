@@ -2,6 +2,8 @@
 
 #include "platform/encoding.h"
 #include "profile/reservation_code.h"
+#include "support/files.h"
+#include "support/windows_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 namespace {
 
 using namespace win32_tests;
+using test_support::read_file;
 namespace fs = std::filesystem;
 
 struct Win32ProgramTest : ::testing::Test, Win32Program {
@@ -61,9 +64,9 @@ TEST_F(Win32ProgramTest, ClickOnTheDateBoxShowsTheFieldsAndTypedDatesAreWrittenB
     EXPECT_EQ(seen.label, "日以降");
     EXPECT_EQ(ini("出馬表", "東京"), "00196-02-2901");
     EXPECT_EQ(ini("出馬表", "札幌"), profile::reset_code);
-    EXPECT_NE(file_bytes(windows_directory / "RACEFEED.INI")
-                  .find(platform::utf8_to_cp932("東京=00196-02-2901\r\n")),
-              std::string::npos);
+    EXPECT_NE(
+        system.read_windows_file("RACEFEED.INI").find(platform::utf8_to_cp932("東京=00196-02-2901\r\n")),
+        std::string::npos);
 }
 
 TEST_F(Win32ProgramTest, ClickOnABoxAndOkWritesThePersonnelValues) {
@@ -91,8 +94,8 @@ TEST_F(Win32ProgramTest, ClickOnABoxAndOkWritesThePersonnelValues) {
 }
 
 TEST_F(Win32ProgramTest, DoubleClickInTheFolderListPicksTheFolderASingleClickOnlyHighlights) {
-    fs::create_directories(download_folder / L"競馬表");
-    profile.INI_WRITE("DOWNLOAD", "HYO_PATH", windows_path(download_folder));
+    system.make_folders({"C:\\DL\\競馬表"});
+    profile.INI_WRITE("DOWNLOAD", "HYO_PATH", "C:\\DL");
     struct Seen {
         std::string caption, drive, after_single_click, after_double_click;
         bool has_both_subfolders = false, clicked = false;
@@ -122,24 +125,20 @@ TEST_F(Win32ProgramTest, DoubleClickInTheFolderListPicksTheFolderASingleClickOnl
         [&] { choose_menu_item("HYO"); });
 
     ASSERT_TRUE(seen.clicked);
-    const std::string picked = windows_path(download_folder / "HYO");
+    const std::string picked = "C:\\DL\\HYO";
     EXPECT_EQ(seen.caption, "ﾀﾞｳﾝﾛｰﾄﾞ先指定(票数)");
     EXPECT_EQ(seen.drive.substr(0, 2), "c:");
     EXPECT_TRUE(seen.has_both_subfolders);
-    EXPECT_EQ(seen.after_single_click, windows_path(download_folder));
+    EXPECT_EQ(seen.after_single_click, "C:\\DL");
     EXPECT_EQ(seen.after_double_click, picked);
     EXPECT_EQ(ini("DOWNLOAD", "HYO_PATH"), picked);
     EXPECT_EQ(state.CUR_PATH, picked);
 }
 
 TEST_F(Win32ProgramTest, ClickOnTheConnectButtonStartsTheTerminal) {
-    // The stand-in is built beside this test program.
-    std::wstring self(MAX_PATH, L'\0');
-    self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
-    const fs::path terminal_folder = scratch.path() / "HTERM";
-    fs::create_directories(terminal_folder);
-    fs::copy_file(fs::path(self).parent_path() / "stand_in_terminal.exe", terminal_folder / "HIDETERM.EXE");
-    store.write("Hideterm.INI", "HideTerm", "ExeDir", windows_path(terminal_folder));
+    system.make_folders({"C:\\HTERM"});
+    fs::copy_file(test_support::stand_in_terminal(), system.host_path("C:\\HTERM\\HIDETERM.EXE"));
+    store.write("Hideterm.INI", "HideTerm", "ExeDir", "C:\\HTERM");
     profile.INI_WRITE("騎手", "DOWNLOAD", "1");
     main->reservation_list().YOYAKU_LIST_REFRESH();
 
@@ -147,7 +146,7 @@ TEST_F(Win32ProgramTest, ClickOnTheConnectButtonStartsTheTerminal) {
     EXPECT_EQ(driving::window_text(button), "ＪＲＡ－ＶＡＮへ接続する");
     // A message box would wait for a user: its text is noted and it is answered.
     std::vector<std::string> messages;
-    const fs::path log = terminal_folder / "started.log";
+    const fs::path log = system.host_path("C:\\HTERM\\started.txt");
     driving::after(0, [&] {
         driving::wait_until(toolkit, [&] { return driving::message_box() || fs::exists(log); });
         if (HWND box = driving::message_box()) {
@@ -156,18 +155,20 @@ TEST_F(Win32ProgramTest, ClickOnTheConnectButtonStartsTheTerminal) {
         }
     });
     driving::click(button);
+    // Started, not waited for: the record comes a little later.
     driving::wait_until(
-        toolkit, [&] { return file_bytes(log).find('\n') != std::string::npos; }, 10000);
-    EXPECT_EQ(file_bytes(log), "argument RACEFEED\n");
+        toolkit, [&] { return fs::exists(log) && read_file(log).find("show") != std::string::npos; }, 10000);
+    ASSERT_TRUE(fs::exists(log));
+    EXPECT_EQ(read_file(log), "command line C:\\HTERM\\HIDETERM.EXE \"RACEFEED\"\nshow 1\n");
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST(Win32ProgramEndTest, AMissingPersonnelValueEndsTheProgramAfterItsMessageWithNoDialogShown) {
     Win32Program program;
-    program.main.emplace(program.toolkit, program.profile, program.state, program.host);
+    program.main.emplace(program.toolkit, program.profile, program.state, program.system.host());
     program.main->load();
     program.profile.INI_WRITE("調教師", "DOWNLOAD", "");
-    const std::string before = file_bytes(program.windows_directory / "RACEFEED.INI");
+    const std::string before = program.system.read_windows_file("RACEFEED.INI");
     std::string text;
     bool dialog_shown = false;
     driving::after(0, [&] {
@@ -183,7 +184,7 @@ TEST(Win32ProgramEndTest, AMissingPersonnelValueEndsTheProgramAfterItsMessageWit
     EXPECT_FALSE(dialog_shown);
     EXPECT_TRUE(program.toolkit.ending());
     EXPECT_FALSE(any_window_visible());
-    EXPECT_EQ(file_bytes(program.windows_directory / "RACEFEED.INI"), before);
+    EXPECT_EQ(program.system.read_windows_file("RACEFEED.INI"), before);
 }
 
 } // namespace

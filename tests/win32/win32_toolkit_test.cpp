@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -197,9 +196,9 @@ TEST(Win32ToolkitEndTest, CtrlF4AndTheCloseBoxEndTheProgramWritingNothing) {
     };
     for (const auto& c : cases) {
         Win32Program program;
-        program.main.emplace(program.toolkit, program.profile, program.state, program.host);
+        program.main.emplace(program.toolkit, program.profile, program.state, program.system.host());
         program.main->load();
-        const std::string before = file_bytes(program.windows_directory / "RACEFEED.INI");
+        const std::string before = program.system.read_windows_file("RACEFEED.INI");
         driving::after(0, [&] {
             program.main_window = program.toolkit.window(*program.main);
             ASSERT_NE(program.main_window, nullptr);
@@ -209,7 +208,7 @@ TEST(Win32ToolkitEndTest, CtrlF4AndTheCloseBoxEndTheProgramWritingNothing) {
         EXPECT_EQ(program.toolkit.run(*program.main), 0) << c.how;
         EXPECT_TRUE(program.toolkit.ending()) << c.how;
         EXPECT_FALSE(any_window_visible()) << c.how;
-        EXPECT_EQ(file_bytes(program.windows_directory / "RACEFEED.INI"), before) << c.how;
+        EXPECT_EQ(program.system.read_windows_file("RACEFEED.INI"), before) << c.how;
     }
 }
 
@@ -282,7 +281,7 @@ TEST_F(Win32ToolkitTest, SettingsMenuOverAMissingSwitchEndsTheProgramAfterItsMes
 }
 
 TEST_F(Win32ToolkitTest, StartUpThatEndsWithAMessageShowsNoWindow) {
-    std::ofstream(windows_directory / "Hideterm.INI", std::ios::trunc);
+    system.write_windows_file("Hideterm.INI", "");
     std::string text, title;
     bool exclamation = false, only_ok = false;
     answer_message_box(toolkit, [&](HWND box) {
@@ -305,7 +304,7 @@ TEST_F(Win32ToolkitTest, StartUpThatEndsWithAMessageShowsNoWindow) {
             reinterpret_cast<LPARAM>(&look));
         exclamation = look.found;
     });
-    main.emplace(toolkit, profile, state, host);
+    main.emplace(toolkit, profile, state, system.host());
     EXPECT_EQ(toolkit.run(*main), 0);
     EXPECT_EQ(text, "HIDETERM.INIが存在しません");
     EXPECT_EQ(title, "RACEFEED");

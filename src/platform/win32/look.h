@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/types.h"
+#include "platform/windows/wide_text.h"
 
 #include <windows.h>
 
@@ -22,8 +23,8 @@ COLORREF to_colorref(ui::Colour colour);
 // nullptr for the default pointer: the window's own.
 LPCWSTR cursor_name(ui::MousePointer pointer);
 
-std::wstring to_wide(std::string_view utf8);
-std::string to_utf8(std::wstring_view wide);
+using platform::windows::to_utf8;
+using platform::windows::to_wide;
 // Every line break, "\r", "\n" or "\r\n", becomes the "\r\n" that Win32 controls break at.
 std::wstring to_display_text(std::string_view utf8);
 

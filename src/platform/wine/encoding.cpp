@@ -17,25 +17,6 @@ std::size_t refused_cp932_length(std::string_view rest) {
     return cp932_character_length(rest, 0);
 }
 
-// How many bytes of `rest` one refused UTF-8 character spans: a well-formed sequence that code
-// page 932 cannot hold is one character (one "?"), a malformed byte is skipped alone.
-std::size_t refused_utf8_length(std::string_view rest) {
-    const auto lead = static_cast<unsigned char>(rest[0]);
-    std::size_t length = 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4;
-    if (length > rest.size())
-        return 1;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80)
-            return 1;
-    return length;
-}
-
 using RefusedLength = std::size_t (*)(std::string_view);
 
 // Without the converter (no gconv modules installed) ASCII still passes; everything else is refused.
@@ -124,7 +105,7 @@ Cp932Converter& Cp932Converter::operator=(Cp932Converter&& other) noexcept {
 }
 
 std::string Cp932Converter::to_cp932(std::string_view utf8) {
-    return convert(open_once(m_to_cp932, "CP932", "UTF-8"), utf8, question_mark, refused_utf8_length);
+    return convert(open_once(m_to_cp932, "CP932", "UTF-8"), utf8, question_mark, utf8_character_length);
 }
 
 std::string Cp932Converter::to_utf8(std::string_view bytes) {

@@ -6,48 +6,55 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::ErrorNumber;
+using test_support::DriveKind;
 using test_support::ListHost;
 
 struct DriveListTest : ::testing::Test {
-    test_support::TempPrefix prefix;
-    platform::WineHost wine{prefix.path()};
+    test_support::TempSystem system;
     platform::ui::HeadlessToolkit toolkit;
 
     void SetUp() override {
-        test_support::make_folders(prefix.path(), {"floppy", "data"});
-        test_support::write_file(prefix.drive_c() / ".windows-label", "SYSTEM\n");
-        test_support::write_file(prefix.path() / "data" / ".windows-label", "競馬データ\n");
-        test_support::write_file(prefix.path() / "floppy" / ".windows-label", "FLOPPY\n");
-        prefix.add_drive('a', "../floppy");
-        prefix.add_drive('d', "../data");
-        prefix.add_drive('e', "../no-disk");
+        if (!system.can_make_drives())
+            GTEST_SKIP() << "drives are made only on a Wine prefix";
+        system.add_drive('a', DriveKind::Removable, "FLOPPY");
+        system.add_drive('d', DriveKind::Fixed, "競馬データ");
+        system.add_drive('e', DriveKind::NoDisk);
+    }
+
+    // The entries of the drives this test knows: c: and its own.
+    std::vector<std::string> entries(const ListHost& host) const {
+        return test_support::own_drive_entries(system, host.drives.items());
+    }
+    // c: with the label the system gives it.
+    std::string c_entry() const {
+        const std::string label = system.host().drive('c').value().label;
+        return label.empty() ? "c:" : "c: [" + label + "]";
     }
 };
 
 TEST_F(DriveListTest, EntriesAreLowerCaseLettersWithLabelsOfFixedDrivesAndStartOnTheCurrentDrive) {
-    ListHost host(toolkit, wine);
-    EXPECT_EQ(host.drives.items(), (std::vector<std::string>{"a:", "c: [SYSTEM]", "d: [競馬データ]", "e:"}));
-    EXPECT_EQ(host.drives.drive(), "c: [SYSTEM]");
+    ListHost host(toolkit, system.host());
+    EXPECT_EQ(entries(host), (std::vector<std::string>{"a:", c_entry(), "d: [競馬データ]", "e:"}));
+    EXPECT_EQ(host.drives.drive(), c_entry());
     EXPECT_EQ(host.drives.list_index(), 1);
 }
 
 TEST_F(DriveListTest, SettingTheDriveTakesTheFirstLetterInEitherCaseAndFiresChangeOnlyOnAChange) {
     struct Case {
         const char* text;
-        const char* drive;
+        std::string drive;
         int changes;
     };
     const Case cases[] = {
         {"D:\\DL\\HYO", "d: [競馬データ]", 1},
         {"d", "d: [競馬データ]", 1}, // the drive it already has
-        {"C:", "c: [SYSTEM]", 2},
-        {"c:\\", "c: [SYSTEM]", 2},
+        {"C:", c_entry(), 2},
+        {"c:\\", c_entry(), 2},
         {"e", "e:", 3}, // no disk: the list itself does not look
         {"A:\\", "a:", 4},
     };
-    ListHost host(toolkit, wine);
+    ListHost host(toolkit, system.host());
     for (const Case& c : cases) {
         host.drives.set_drive(c.text);
         EXPECT_EQ(host.drives.drive(), c.drive) << c.text;
@@ -56,7 +63,7 @@ TEST_F(DriveListTest, SettingTheDriveTakesTheFirstLetterInEitherCaseAndFiresChan
 }
 
 TEST_F(DriveListTest, ALetterThatIsNoDriveRaisesDeviceUnavailableAndChangesNothing) {
-    ListHost host(toolkit, wine);
+    ListHost host(toolkit, system.host());
     for (const char* text : {"Q:\\DL", "q", "", "\\\\server\\share", "1:"}) {
         try {
             host.drives.set_drive(text);
@@ -64,13 +71,13 @@ TEST_F(DriveListTest, ALetterThatIsNoDriveRaisesDeviceUnavailableAndChangesNothi
         } catch (const platform::Error& error) {
             EXPECT_EQ(error.number(), ErrorNumber::DeviceUnavailable) << text;
         }
-        EXPECT_EQ(host.drives.drive(), "c: [SYSTEM]") << text;
+        EXPECT_EQ(host.drives.drive(), c_entry()) << text;
     }
     EXPECT_EQ(host.drive_changes, 0);
 }
 
 TEST_F(DriveListTest, AUserPickFiresChangeButNotOnTheSameEntryOrWhenDisabled) {
-    ListHost host(toolkit, wine);
+    ListHost host(toolkit, system.host());
     host.drives.select(2);
     EXPECT_EQ(host.drives.drive(), "d: [競馬データ]");
     host.drives.select(2);
@@ -84,15 +91,15 @@ TEST_F(DriveListTest, AUserPickFiresChangeButNotOnTheSameEntryOrWhenDisabled) {
 }
 
 TEST_F(DriveListTest, RefreshFindsNewDrivesAndKeepsTheSelectedOne) {
-    ListHost host(toolkit, wine);
+    ListHost host(toolkit, system.host());
     host.drives.set_drive("d");
-    prefix.add_drive('z', "/");
-    fs::remove(prefix.path() / "dosdevices" / "a:");
+    system.add_drive('y', DriveKind::Fixed);
+    system.remove_drive('a');
     host.drives.refresh();
-    EXPECT_EQ(host.drives.items(), (std::vector<std::string>{"c: [SYSTEM]", "d: [競馬データ]", "e:", "z:"}));
+    EXPECT_EQ(entries(host), (std::vector<std::string>{c_entry(), "d: [競馬データ]", "e:", "y:"}));
     EXPECT_EQ(host.drives.drive(), "d: [競馬データ]");
-    host.drives.set_drive("Z:\\");
-    EXPECT_EQ(host.drives.drive(), "z:");
+    host.drives.set_drive("Y:\\");
+    EXPECT_EQ(host.drives.drive(), "y:");
 }
 
 } // namespace

@@ -8,28 +8,30 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::ErrorNumber;
 using platform::ui::FolderLine;
 using platform::ui::FolderLook;
+using test_support::DriveKind;
 using test_support::ListHost;
 
 constexpr auto Open = FolderLook::Open;
 constexpr auto Closed = FolderLook::Closed;
 
 struct FolderListTest : ::testing::Test {
-    test_support::TempPrefix prefix;
-    platform::WineHost wine{prefix.path()};
+    test_support::TempSystem system;
     platform::ui::HeadlessToolkit toolkit;
 
     void SetUp() override {
+        if (!system.can_make_drives())
+            GTEST_SKIP() << "drives are made only on a Wine prefix";
         // "beta" sorts between "Alpha" and "HYO" only when case is ignored.
-        test_support::make_folders(
-            prefix.drive_c(), {"DL/HYO/1996", "DL/beta", "DL/Alpha", "DL/.hidden", "DL/競馬表", "DL/ソフト"});
-        test_support::write_file(prefix.drive_c() / "DL" / "file.txt", "");
-        test_support::make_folders(prefix.path(), {"data/JRA"});
-        prefix.add_drive('d', "../data");
-        prefix.add_drive('e', "../no-disk");
+        system.make_folders({"C:\\DL\\HYO\\1996", "C:\\DL\\beta", "C:\\DL\\Alpha", "C:\\DL\\.hidden",
+                             "C:\\DL\\競馬表", "C:\\DL\\ソフト"});
+        system.hide("C:\\DL\\.hidden");
+        system.write_file("C:\\DL\\file.txt", "");
+        system.add_drive('d', DriveKind::Fixed);
+        system.add_drive('e', DriveKind::NoDisk);
+        system.make_folders({"D:\\JRA"});
     }
 
     static int line_of(const ListHost& host, const std::string& text) {
@@ -42,7 +44,7 @@ struct FolderListTest : ::testing::Test {
 };
 
 TEST_F(FolderListTest, LinesAreRootAncestorsAndCurrentOpenThenSortedSubfoldersClosed) {
-    ListHost host(toolkit, wine);
+    ListHost host(toolkit, system.host());
     host.folders.set_path("C:\\DL");
     EXPECT_EQ(host.folders.path(), "C:\\DL");
     EXPECT_EQ(host.folders.lines(), (std::vector<FolderLine>{
@@ -66,10 +68,10 @@ TEST_F(FolderListTest, LinesAreRootAncestorsAndCurrentOpenThenSortedSubfoldersCl
 }
 
 TEST_F(FolderListTest, StartsInTheProcessCurrentFolderOfTheCurrentDrive) {
-    ListHost host(toolkit, wine);
+    ListHost host(toolkit, system.host());
     EXPECT_EQ(host.folders.path(), "C:\\");
     EXPECT_EQ(host.folders.lines().front(), (FolderLine{"c:\\", 0, Open, "C:\\"}));
-    EXPECT_EQ(host.folders.lines()[1], (FolderLine{"DL", 1, Closed, "C:\\DL"}));
+    EXPECT_EQ(host.folders.lines()[line_of(host, "DL")], (FolderLine{"DL", 1, Closed, "C:\\DL"}));
 }
 
 TEST_F(FolderListTest, PathsAreTakenInEveryWindowsSpellingAndShownAsOnDisk) {
@@ -87,7 +89,7 @@ TEST_F(FolderListTest, PathsAreTakenInEveryWindowsSpellingAndShownAsOnDisk) {
         {"C:\\", "C:\\"},
         {"D:\\jra", "D:\\JRA"},
     };
-    ListHost host(toolkit, wine);
+    ListHost host(toolkit, system.host());
     for (const Case& c : cases) {
         host.folders.set_path(c.text);
         EXPECT_EQ(host.folders.path(), c.path) << c.text;
@@ -95,9 +97,9 @@ TEST_F(FolderListTest, PathsAreTakenInEveryWindowsSpellingAndShownAsOnDisk) {
 }
 
 TEST_F(FolderListTest, ABareDriveGoesToThatDrivesCurrentFolderWhichTheListNeverChanges) {
-    wine.set_current_folder("C:\\DL");
-    wine.set_current_folder("D:\\JRA");
-    ListHost host(toolkit, wine);
+    system.set_current_folder("C:\\DL");
+    system.set_current_folder("D:\\JRA");
+    ListHost host(toolkit, system.host());
     EXPECT_EQ(host.folders.path(), "D:\\JRA"); // the current drive is now d:
     host.folders.set_path("C:");
     EXPECT_EQ(host.folders.path(), "C:\\DL");
@@ -105,9 +107,9 @@ TEST_F(FolderListTest, ABareDriveGoesToThatDrivesCurrentFolderWhichTheListNeverC
     EXPECT_EQ(host.folders.path(), "C:\\DL\\HYO");
     host.folders.set_path("D:\\");
     host.folders.activate(line_of(host, "JRA"));
-    EXPECT_EQ(wine.current_folder('c'), "C:\\DL");
-    EXPECT_EQ(wine.current_folder('d'), "D:\\JRA");
-    EXPECT_EQ(wine.current_drive(), 'd');
+    EXPECT_EQ(system.host().current_folder('c'), "C:\\DL");
+    EXPECT_EQ(system.host().current_folder('d'), "D:\\JRA");
+    EXPECT_EQ(system.host().current_drive(), 'd');
 }
 
 TEST_F(FolderListTest, MissingFoldersRaise76AndMissingDrivesOrDisks68WithNothingChanged) {
@@ -125,7 +127,7 @@ TEST_F(FolderListTest, MissingFoldersRaise76AndMissingDrivesOrDisks68WithNothing
         {"E:\\", ErrorNumber::DeviceUnavailable},
         {"e:", ErrorNumber::DeviceUnavailable},
     };
-    ListHost host(toolkit, wine);
+    ListHost host(toolkit, system.host());
     host.folders.set_path("C:\\DL");
     const auto lines = host.folders.lines();
     const int changes = host.path_changes;
@@ -143,7 +145,7 @@ TEST_F(FolderListTest, MissingFoldersRaise76AndMissingDrivesOrDisks68WithNothing
 }
 
 TEST_F(FolderListTest, ASingleClickOnlyHighlightsADoubleClickMakesTheFolderCurrent) {
-    ListHost host(toolkit, wine);
+    ListHost host(toolkit, system.host());
     host.folders.set_path("C:\\DL");
     ASSERT_EQ(host.path_changes, 1);
 
@@ -167,10 +169,10 @@ TEST_F(FolderListTest, ASingleClickOnlyHighlightsADoubleClickMakesTheFolderCurre
 }
 
 TEST_F(FolderListTest, ADoubleClickOnAFolderThatHasGoneOnlyRefreshesTheLines) {
-    ListHost host(toolkit, wine);
+    ListHost host(toolkit, system.host());
     host.folders.set_path("C:\\DL");
     const int beta = line_of(host, "beta");
-    fs::remove(prefix.drive_c() / "DL" / "beta");
+    system.remove("C:\\DL\\beta");
     host.folders.activate(beta);
     EXPECT_EQ(host.folders.path(), "C:\\DL");
     EXPECT_EQ(host.path_changes, 1);
@@ -178,7 +180,7 @@ TEST_F(FolderListTest, ADoubleClickOnAFolderThatHasGoneOnlyRefreshesTheLines) {
 }
 
 TEST_F(FolderListTest, AClickOnADisabledListDoesNothing) {
-    ListHost host(toolkit, wine);
+    ListHost host(toolkit, system.host());
     host.folders.set_path("C:\\DL");
     host.folders.set_enabled(false);
     host.folders.highlight(line_of(host, "HYO"));

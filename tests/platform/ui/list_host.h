@@ -1,21 +1,17 @@
 #pragma once
 
+#include "platform/host.h"
 #include "platform/ui/drive_list.h"
 #include "platform/ui/folder_list.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless.h"
-#include "platform/wine/wine_host.h"
-#include "support/temp_prefix.h"
-
-#include <filesystem>
-#include <string>
-#include <vector>
+#include "support/temp_system.h"
 
 namespace test_support {
 
-// A form holding one drive list and one folder list over a temporary prefix, counting Change.
+// A form holding one drive list and one folder list over a host, counting Change.
 struct ListHost : platform::ui::Form {
-    ListHost(platform::ui::Toolkit& toolkit, const platform::WineHost& wine)
+    ListHost(platform::ui::Toolkit& toolkit, const platform::Host& host)
         : Form(toolkit, {.name = "HOST",
                          .caption = "",
                          .client = {3600, 3000},
@@ -23,8 +19,8 @@ struct ListHost : platform::ui::Form {
                          .shows_icon = false,
                          .font = {},
                          .back_colour = std::nullopt}),
-          drives(*this, "Drive1", {0, 2400, 3255, 300}, wine),
-          folders(*this, "Dir1", {0, 0, 3255, 1290}, wine) {
+          drives(*this, "Drive1", {0, 2400, 3255, 300}, host),
+          folders(*this, "Dir1", {0, 0, 3255, 1290}, host) {
         drives.on_change = [this] { ++drive_changes; };
         folders.on_change = [this] { ++path_changes; };
     }
@@ -34,10 +30,5 @@ struct ListHost : platform::ui::Form {
     int drive_changes = 0;
     int path_changes = 0;
 };
-
-inline void make_folders(const std::filesystem::path& root, const std::vector<std::string>& below) {
-    for (const std::string& folder : below)
-        std::filesystem::create_directories(root / folder);
-}
 
 } // namespace test_support

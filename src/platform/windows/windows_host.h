@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/host.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The real Windows system, for the Windows build: the system's Windows directory (or one the
+// caller names, for tests), its drives, its folders, the process's current folder per drive as
+// Windows keeps it, and starting programs (see process.h). It holds no state of its own beyond
+// that directory: every answer comes from the system at the time of the call.
+class WindowsHost final : public Host {
+public:
+    WindowsHost();
+    explicit WindowsHost(std::filesystem::path windows_directory);
+
+    std::filesystem::path windows_directory() const override;
+
+    // A drive is ready when its root can be opened; the label is read only then.
+    std::vector<Drive> drives() const override;
+    std::optional<Drive> drive(char letter) const override;
+
+    std::optional<std::string> existing_folder(std::string_view windows_path) const override;
+    // Folders with the hidden attribute are left out.
+    std::vector<std::string> subfolders(std::string_view windows_path) const override;
+
+    std::string current_folder(char letter) const override;
+    char current_drive() const override;
+    // Makes an existing folder the process's current folder and its drive the current drive,
+    // keeping the current folder of the drive it leaves as the command prompt does. Throws
+    // Error 68 when the drive is missing or has no disk, Error 76 when the folder is missing or
+    // the text is not a drive path; nothing changes then.
+    void set_current_folder(std::string_view windows_path);
+
+    void start_command_line(std::string_view command_line) const override;
+
+private:
+    std::filesystem::path m_windows_directory;
+};
+
+} // namespace platform
