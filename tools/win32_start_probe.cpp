@@ -1,4 +1,5 @@
-// racefeed_win32_start PROGRAM [RUNS]: starts PROGRAM RUNS times (default 1), each time waits until
+// racefeed_win32_start PROGRAM [RUNS [ARGUMENT]]: starts PROGRAM (with ARGUMENT) RUNS times
+// (default 1), each time waits until
 // its first window titled "RACEFEED" shows and the program waits for input, closes that window
 // as its close box does, and waits for the program to end. Prints each start-to-shown time in
 // milliseconds and their mean; fails when a window does not show, the program does not end, or it
@@ -37,8 +38,10 @@ HWND shown_window(DWORD process) {
 }
 
 // Milliseconds from the start to the window shown; negative on a failure.
-double start_once(const std::wstring& program) {
+double start_once(const std::wstring& program, const std::wstring& argument) {
     std::wstring command_line = L"\"" + program + L"\"";
+    if (!argument.empty())
+        command_line += L" " + argument;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
@@ -82,13 +85,13 @@ double start_once(const std::wstring& program) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: racefeed_win32_start PROGRAM [RUNS]\n");
+        std::fprintf(stderr, "usage: racefeed_win32_start PROGRAM [RUNS [ARGUMENT]]\n");
         return EXIT_FAILURE;
     }
     const int runs = argc > 2 ? std::max(1, _wtoi(argv[2])) : 1;
     double total = 0;
     for (int run = 0; run < runs; ++run) {
-        const double milliseconds = start_once(argv[1]);
+        const double milliseconds = start_once(argv[1], argc > 3 ? argv[3] : L"");
         if (milliseconds < 0)
             return EXIT_FAILURE;
         std::printf("%.1f\n", milliseconds);

@@ -197,4 +197,28 @@ TEST(Win32Keyboard, ReturnPressesTheFocusedButtonOnly) {
     EXPECT_EQ(program.ini("騎手", "DOWNLOAD"), "1");
 }
 
+TEST(Win32Keyboard, TheTitleBoxTakesAClickButNeverScrollsItsTitleAway) {
+    Win32Program program;
+    program.open_main();
+    std::string focused;
+    LRESULT line_count = 0, first_line = -1;
+    program.while_open(
+        "FRM_YOYAKU2",
+        [&](FormWindow& window) {
+            HWND title = driving::control(window, "TXT_TITLE");
+            driving::click_at(title, {4, 4});
+            focused = focus_name(window);
+            line_count = SendMessageW(title, EM_GETLINECOUNT, 0, 0);
+            for (UINT key : {VK_SPACE, VK_NEXT, VK_DOWN, VK_END})
+                driving::press(program.toolkit, key,
+                               key == VK_END ? driving::Modifiers::Control : driving::Modifiers::None);
+            SendMessageW(title, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+            first_line = SendMessageW(title, EM_GETFIRSTVISIBLELINE, 0, 0);
+        },
+        [&] { personnel_dialog.open(program); });
+    EXPECT_EQ(focused, "TXT_TITLE");
+    EXPECT_EQ(line_count, 2); // its second, empty line does not fit
+    EXPECT_EQ(first_line, 0);
+}
+
 } // namespace

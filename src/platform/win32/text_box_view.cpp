@@ -67,9 +67,9 @@ public:
         }
     }
 
-    bool intercept(UINT message, WPARAM wparam, LPARAM, LRESULT& result) override {
+    bool intercept(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override {
         if (m_box.editing() == ui::Editing::ReadOnly)
-            return false;
+            return keep_in_sight(message, wparam, lparam, result);
         if (message == WM_CHAR)
             return typed(static_cast<wchar_t>(wparam), result);
         if (message == WM_PASTE && !fits(clipboard_text(handle()))) {
@@ -80,6 +80,24 @@ public:
     }
 
 private:
+    // A read-only heading of several lines stays in sight: keys, the wheel or a drag would
+    // otherwise scroll its text away.
+    bool keep_in_sight(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+        if (m_box.lines() != ui::TextLines::Multi)
+            return false;
+        if (message == WM_VSCROLL || message == WM_MOUSEWHEEL) {
+            result = 0;
+            return true;
+        }
+        if (message != WM_KEYDOWN && message != WM_CHAR && message != WM_MOUSEMOVE &&
+            message != WM_LBUTTONDOWN)
+            return false;
+        result = call_native(message, wparam, lparam);
+        if (const auto first = SendMessageW(handle(), EM_GETFIRSTVISIBLELINE, 0, 0); first > 0)
+            SendMessageW(handle(), EM_LINESCROLL, 0, -first);
+        return true;
+    }
+
     // The key filter sees every character code a key types (8 backspace, 13 Enter, 27 Esc,
     // 1-26 Ctrl+letter); Ctrl+Backspace's 127 is editing, not typing.
     bool typed(wchar_t code, LRESULT& result) {
