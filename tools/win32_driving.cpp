@@ -197,25 +197,35 @@ std::vector<unsigned char> capture(const RECT& place, HBITMAP picture) {
 
 } // namespace
 
-bool save_png(platform::win32::Win32Toolkit& toolkit, HWND window, const std::filesystem::path& file) {
+ScreenPicture settled_picture(platform::win32::Win32Toolkit& toolkit, HWND window) {
     RedrawWindow(window, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     // From the screen, as the window shows there: every control paints itself, which asking
     // the window to print itself does not promise.
     RECT outer{};
     GetWindowRect(window, &outer);
+    ScreenPicture picture{outer.right - outer.left, outer.bottom - outer.top, {}};
     HDC screen = GetDC(nullptr);
-    HBITMAP picture = CreateCompatibleBitmap(screen, outer.right - outer.left, outer.bottom - outer.top);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, picture.width, picture.height);
     ReleaseDC(nullptr, screen);
     std::vector<unsigned char> last;
-    bool printed = false;
-    for (int tries = 0; tries < 30 && !printed; ++tries) {
+    bool settled = false;
+    for (int tries = 0; tries < 30 && !settled; ++tries) {
         wait_until(
             toolkit, [] { return false; }, 200);
-        std::vector<unsigned char> now = capture(outer, picture);
-        printed = now == last;
-        last = std::move(now);
+        picture.bits = capture(outer, bitmap);
+        settled = picture.bits == last;
+        last = picture.bits;
     }
+    DeleteObject(bitmap);
+    if (!settled)
+        picture.bits.clear();
+    return picture;
+}
+
+bool save_png(platform::win32::Win32Toolkit& toolkit, HWND window, const std::filesystem::path& file) {
+    const ScreenPicture taken = settled_picture(toolkit, window);
+    const bool printed = !taken.bits.empty();
 
     bool saved = false;
     if (printed && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
@@ -227,8 +237,11 @@ bool save_png(platform::win32::Win32Toolkit& toolkit, HWND window, const std::fi
             Released<IWICBitmapFrameEncode> frame;
             saved = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                                IID_PPV_ARGS(factory.out()))) &&
-                    SUCCEEDED(factory->CreateBitmapFromHBITMAP(picture, nullptr, WICBitmapIgnoreAlpha,
-                                                               bitmap.out())) &&
+                    SUCCEEDED(factory->CreateBitmapFromMemory(
+                        static_cast<UINT>(taken.width), static_cast<UINT>(taken.height),
+                        GUID_WICPixelFormat32bppBGR, static_cast<UINT>(taken.width) * 4,
+                        static_cast<UINT>(taken.bits.size()), const_cast<BYTE*>(taken.bits.data()),
+                        bitmap.out())) &&
                     SUCCEEDED(factory->CreateStream(stream.out())) &&
                     SUCCEEDED(stream->InitializeFromFilename(file.wstring().c_str(), GENERIC_WRITE)) &&
                     SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out())) &&
@@ -240,7 +253,6 @@ bool save_png(platform::win32::Win32Toolkit& toolkit, HWND window, const std::fi
         }
         CoUninitialize();
     }
-    DeleteObject(picture);
     return saved;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Driving the Win32 windows from the program's own thread, as the tests and the snapshot tool
 // do: actions run from timers inside whatever message loop is running (a modal window's, a
@@ -52,9 +53,16 @@ std::string message_box_text(HWND box);
 
 std::string window_text(HWND window);
 
-// The window as it shows on the screen, border and caption included, as a PNG file: painted
-// again, then taken once the screen has stopped changing (what a window paints reaches the
-// screen a little later).
+// The window as it shows on the screen, border and caption included: painted again, then
+// taken once the screen has stopped changing (what a window paints reaches the screen a little
+// later). 32-bit pixels, top row first.
+struct ScreenPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> bits;
+};
+ScreenPicture settled_picture(platform::win32::Win32Toolkit& toolkit, HWND window);
+// The same as a PNG file.
 bool save_png(platform::win32::Win32Toolkit& toolkit, HWND window, const std::filesystem::path& file);
 
 } // namespace tools::win32

@@ -197,6 +197,50 @@ TEST(Win32Keyboard, ReturnPressesTheFocusedButtonOnly) {
     EXPECT_EQ(program.ini("騎手", "DOWNLOAD"), "1");
 }
 
+// The pixels of the screen round a control: the one-pixel ring just inside its window.
+std::vector<unsigned char> ring_of(Win32Program& program, FormWindow& window, HWND control) {
+    const driving::ScreenPicture picture = driving::settled_picture(program.toolkit, window.handle());
+    RECT outer{}, place{};
+    GetWindowRect(window.handle(), &outer);
+    GetWindowRect(control, &place);
+    OffsetRect(&place, -outer.left, -outer.top);
+    std::vector<unsigned char> ring;
+    const auto pixel = [&](int x, int y) {
+        const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                         static_cast<std::size_t>(x)) *
+                        4;
+        ring.insert(ring.end(), picture.bits.begin() + static_cast<std::ptrdiff_t>(at),
+                    picture.bits.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    };
+    for (int x = place.left; x < place.right; ++x) {
+        pixel(x, place.top);
+        pixel(x, place.bottom - 1);
+    }
+    for (int y = place.top; y < place.bottom; ++y) {
+        pixel(place.left, y);
+        pixel(place.right - 1, y);
+    }
+    return ring;
+}
+
+TEST(Win32Keyboard, ABoxWithoutACaptionShowsTheFocusRoundItself) {
+    Win32Program program;
+    program.open_main();
+    std::vector<unsigned char> unfocused, focused;
+    program.while_open(
+        "FRM_YOYAKU",
+        [&](FormWindow& window) {
+            HWND box = driving::control(window, "CHK2_SAP(0)");
+            SetFocus(driving::control(window, "CHK2_SAP(1)"));
+            unfocused = ring_of(program, window, box);
+            SetFocus(box);
+            focused = ring_of(program, window, box);
+        },
+        [&] { course_editor.open(program); });
+    ASSERT_FALSE(unfocused.empty());
+    EXPECT_TRUE(focused != unfocused) << "the ring round the box looks the same with the focus as without";
+}
+
 TEST(Win32Keyboard, TheTitleBoxTakesAClickButNeverScrollsItsTitleAway) {
     Win32Program program;
     program.open_main();

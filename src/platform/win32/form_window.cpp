@@ -63,6 +63,8 @@ FormWindow::FormWindow(Win32Toolkit& toolkit, ui::Form& form, HWND owner)
     apply_icon();
     fit_window(nullptr);
     EnableWindow(m_handle, form.enabled());
+    // The focus is marked from the start, not only once the keyboard has been used.
+    SendMessageW(m_handle, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
 FormWindow::~FormWindow() {

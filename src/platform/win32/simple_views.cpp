@@ -56,6 +56,28 @@ public:
             show_value();
     }
 
+    // A box without a caption has no text for the system's focus mark to go round: it gets a
+    // mark round the whole box, so that the keyboard's place is as plain as on any other box.
+    bool intercept(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override {
+        if (!m_box.caption().empty())
+            return false;
+        if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+            InvalidateRect(handle(), nullptr, TRUE);
+            return false;
+        }
+        if (message != WM_PAINT)
+            return false;
+        result = call_native(message, wparam, lparam);
+        if (GetFocus() == handle()) {
+            HDC dc = GetDC(handle());
+            RECT mark{};
+            GetClientRect(handle(), &mark);
+            DrawFocusRect(dc, &mark);
+            ReleaseDC(handle(), dc);
+        }
+        return true;
+    }
+
 private:
     void show_value() {
         SendMessageW(handle(), BM_SETCHECK, m_box.value() == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
