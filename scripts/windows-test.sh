@@ -25,6 +25,7 @@ done
 echo "-- racefeed.exe imports:" $(x86_64-w64-mingw32-objdump -p build/windows/src/racefeed.exe |
     awk '/DLL Name:/ {print $3}')
 
+wine_session_name=racefeed-windows-suite
 . scripts/wine-session.sh
 ctest --preset windows -j "$jobs" "$@"
 

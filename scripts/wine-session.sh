@@ -1,9 +1,9 @@
 # Sourced by the scripts that run Windows programs under Wine (scripts/windows-test.sh,
 # tools/bench_win32_startup.sh): a temporary Wine prefix and a private X server for the windows,
 # both gone again when the calling script exits. Sets WINEPREFIX, DISPLAY and $work (a
-# temporary folder of the session's own).
+# temporary folder of the session's own, named after $wine_session_name when the caller sets it).
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/racefeed-wine-XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/${wine_session_name:-racefeed-wine}-XXXXXX")
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 # No Mono or Gecko installer, no menu entries or file associations.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -15,6 +15,8 @@ export LC_ALL=C.UTF-8
 xvfb_pid=""
 wine_session_end() {
     wineserver -k 2>/dev/null || true
+    # The prefix goes once its server has ended.
+    wineserver -w 2>/dev/null || true
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }

@@ -15,6 +15,7 @@ runs=${2:-20}
 cmake --build "$build" --target racefeed racefeed_win32_start racefeed_win32_bare_window >/dev/null
 
 cd "$root"
+wine_session_name=racefeed-win32-bench
 . scripts/wine-session.sh
 printf '[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n' >"$WINEPREFIX/drive_c/windows/Hideterm.INI"
 mkdir -p "$WINEPREFIX/drive_c/DL"
