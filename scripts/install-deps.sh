@@ -8,7 +8,9 @@
 #            metainfo file, the desktop entry and the manual page, the package and the
 #            accessibility test
 #   windows  the mingw-w64 cross compiler, GoogleTest's sources, Wine and the ja_JP.UTF-8 locale
-#            (a test run under it has code page 932 as its ANSI code page)
+#            (a test run under it has code page 932 as its ANSI code page); for the windows, the
+#            icon's drawing (rsvg-convert, Python), Wine's own fonts and a Japanese font, a private
+#            X server; for the installer, wixl
 set -euo pipefail
 
 group=${1:-run}
@@ -28,6 +30,7 @@ test)
     ;;
 windows)
     packages=(cmake ninja-build g++-mingw-w64-x86-64 googletest wine64 wine locales)
+    packages+=(librsvg2-bin python3 fonts-wine fonts-ipafont-gothic xvfb xauth wixl)
     ;;
 *)
     echo "usage: $0 [run|package|test|windows]" >&2

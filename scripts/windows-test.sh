@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Cross-builds RACEFEED and its headless tests for Windows (mingw-w64, everything linked
-# statically) and runs the tests under Wine on a temporary prefix, removed again at the end.
+# Cross-builds RACEFEED, its tests and its packages for Windows (mingw-w64, everything linked
+# statically) and runs the tests under Wine on a temporary prefix and a private X server for the
+# windows (scripts/wine-session.sh), both gone again at the end; then renders every window to PNG
+# in build/windows/snapshots, and installs the installer there and starts the installed program.
 # Usage: scripts/windows-test.sh [ctest options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh windows
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
+cmake --build --preset windows --target packages >/dev/null
 
 # One file each: only the system's own DLLs, none of the toolchain's (libstdc++, libgcc, winpthread).
 for program in build/windows/src/racefeed.exe build/windows/tests/bin/*.exe; do
@@ -22,24 +25,26 @@ done
 echo "-- racefeed.exe imports:" $(x86_64-w64-mingw32-objdump -p build/windows/src/racefeed.exe |
     awk '/DLL Name:/ {print $3}')
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/racefeed-windows-suite-XXXXXX")
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all
-# No Mono or Gecko installer, no menu entries or file associations.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# Whatever Wine still writes for the desktop stays in the temporary folder too.
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-# The C locale gives Wine the ANSI code page 1252, so that a conversion that took the process's
-# code page for 932 would show; a test that needs 932 as the ANSI code page sets LC_ALL=ja_JP.UTF-8.
-export LC_ALL=C.UTF-8
-cleanup() {
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The prefix's server stays up for the whole run, so that each test program starts quickly.
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot -i
+wine_session_name=racefeed-windows-suite
+. scripts/wine-session.sh
 ctest --preset windows -j "$jobs" "$@"
+
+# Every window as the Japanese system shows it (menus in its UI font).
+rm -rf build/windows/snapshots
+LC_ALL=ja_JP.UTF-8 wine build/windows/tools/racefeed_win32_snapshots.exe "$(winepath -w build/windows/snapshots)"
+
+echo "-- installer"
+msi=$(ls build/windows/packages/racefeed-*-windows-x64.msi)
+wine msiexec /i "$(winepath -w "$msi")" /qn
+installed="$WINEPREFIX/drive_c/Program Files/RACEFEED/racefeed.exe"
+test -f "$installed"
+find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/RACEFEED.lnk' | grep . >/dev/null # Wine puts it in the user's menu
+wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | grep 'DisplayName.*RACEFEED' >/dev/null
+# The installed program with a terminal profile, as on a user's machine: its main window shows,
+# is closed by its close box, and the program ends with status 0.
+printf '[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n' >"$WINEPREFIX/drive_c/windows/Hideterm.INI"
+mkdir -p "$WINEPREFIX/drive_c/DL"
+wine build/windows/tools/racefeed_win32_start.exe 'C:\Program Files\RACEFEED\racefeed.exe'
+wine msiexec /x "$(winepath -w "$msi")" /qn
+test ! -e "$installed"
+echo "installed, started, ended and removed: $(basename "$msi")"

@@ -2,7 +2,7 @@
 #include "program.h"
 
 #ifdef _WIN32
-#include "platform/ui/headless.h"
+#include "platform/win32/win32_toolkit.h"
 #include "platform/windows/windows_host.h"
 #else
 #include "platform/qt/qt_toolkit.h"
@@ -30,8 +30,7 @@ platform::WineHost make_host() {
 
 int run_window([[maybe_unused]] char** argv) {
 #ifdef _WIN32
-    // The Win32 windows are still to come: until then the program runs its start-up and ends.
-    platform::ui::HeadlessToolkit toolkit;
+    platform::win32::Win32Toolkit toolkit;
 #else
     // Qt sees none of the arguments: the program has read them. Without a display it ends here.
     platform::qt::QtToolkit toolkit(1, argv);
