@@ -179,7 +179,7 @@ TEST(Win32ProgramEndTest, AMissingPersonnelValueEndsTheProgramAfterItsMessageWit
         program.main_window = program.toolkit.window(*program.main);
         driving::click(program.control("CMD_YOYAKU2"));
     });
-    EXPECT_EQ(program.toolkit.run(*program.main), 0);
+    EXPECT_EQ(program.toolkit.run(*program.main), 1);
     EXPECT_EQ(text, "RACEFEED.INIが正常に読み込めませんでした");
     EXPECT_FALSE(dialog_shown);
     EXPECT_TRUE(program.toolkit.ending());

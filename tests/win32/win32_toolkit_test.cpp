@@ -273,7 +273,7 @@ TEST_F(Win32ToolkitTest, SettingsMenuOverAMissingSwitchEndsTheProgramAfterItsMes
         answer_message_box(toolkit, [&](HWND box) { text = driving::message_box_text(box); });
         open_menu("SETTEI", {});
     });
-    EXPECT_EQ(toolkit.run(*main), 0);
+    EXPECT_EQ(toolkit.run(*main), 1);
     EXPECT_EQ(text, "RACEFEED.INIが正常に読み込めませんでした");
     EXPECT_TRUE(toolkit.ending());
     EXPECT_EQ(driving::shown_menu(), nullptr);
@@ -305,8 +305,10 @@ TEST_F(Win32ToolkitTest, StartUpThatEndsWithAMessageShowsNoWindow) {
         exclamation = look.found;
     });
     main.emplace(toolkit, profile, state, system.host());
-    EXPECT_EQ(toolkit.run(*main), 0);
-    EXPECT_EQ(text, "HIDETERM.INIが存在しません");
+    EXPECT_EQ(toolkit.run(*main), 1);
+    // The second line is the folder the terminal's profile was looked for in.
+    EXPECT_EQ(text.substr(0, text.find('\r')), "HIDETERM.INIが存在しません");
+    EXPECT_NE(text.find("\r\n探した場所: "), std::string::npos);
     EXPECT_EQ(title, "RACEFEED");
     EXPECT_TRUE(exclamation);
     EXPECT_TRUE(only_ok);

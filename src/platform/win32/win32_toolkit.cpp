@@ -28,13 +28,13 @@ Win32Toolkit::~Win32Toolkit() {
 int Win32Toolkit::run(ui::Form& main_form) {
     try {
         main_form.load();
-    } catch (const ProgramEnd&) {
-        end_now();
-        return 0;
+    } catch (const ProgramEnd& end) {
+        end_now(end.reason);
+        return m_exit_status;
     }
     show(main_form);
     serve_until([&] { return m_ending || main_form.closed(); });
-    return 0;
+    return m_exit_status;
 }
 
 void Win32Toolkit::deliver(const std::function<void()>& action) noexcept {
@@ -42,12 +42,15 @@ void Win32Toolkit::deliver(const std::function<void()>& action) noexcept {
         return;
     try {
         action();
-    } catch (const ProgramEnd&) {
-        end_now();
+    } catch (const ProgramEnd& end) {
+        end_now(end.reason);
     }
 }
 
-void Win32Toolkit::end_now() {
+void Win32Toolkit::end_now(EndReason reason) {
+    // The first end decides: a modal show rethrowing it on the way out is no second reason.
+    if (!m_ending)
+        m_exit_status = exit_status(reason);
     m_ending = true;
     // An open menu runs a loop of its own: it goes first.
     EndMenu();

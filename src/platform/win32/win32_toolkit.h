@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/error.h"
 #include "platform/ui/form.h"
 #include "platform/ui/toolkit.h"
 
@@ -59,13 +60,14 @@ private:
     FormWindow& open_window(ui::Form& form);
     void retire(std::unique_ptr<FormWindow> window);
     void destroy_retired();
-    void end_now();
+    void end_now(platform::EndReason reason);
 
     std::unique_ptr<Resources> m_resources;
     std::vector<OpenWindow> m_windows; // in the order they opened
     // Closed, hidden and detached; destroyed once no window procedure of theirs is running.
     std::vector<std::unique_ptr<FormWindow>> m_retired;
     bool m_ending = false;
+    int m_exit_status = 0;
     ui::MousePointer m_screen_pointer = ui::MousePointer::Default;
 };
 
