@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -22,16 +23,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -148,6 +152,33 @@ const Profiles& profiles_of(std::size_t bytes) {
     return it->second;
 }
 
+// One prefix per size holding the kept profile, made before any benchmark runs and then left
+// alone for longer than the store's window for recent files (a file written in the last two
+// seconds is read twice, in case a writer is still at it), as a kept profile has been since the
+// program last ran. Only benchmarks that leave the file as it is use them.
+class KeptPrefixes {
+public:
+    void make() {
+        for (const Size& size : sizes) {
+            for (auto* prefixes : {&m_prefixes, &m_written_once}) {
+                auto& prefix = (*prefixes)[size.bytes];
+                prefix = std::make_unique<BenchPrefix>();
+                write_file(prefix->profile(), profiles_of(size.bytes).kept);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    }
+    const BenchPrefix& of(std::size_t bytes) const { return *m_prefixes.at(bytes); }
+    // The same, for the one write that measures its memory.
+    const BenchPrefix& to_write_once(std::size_t bytes) const { return *m_written_once.at(bytes); }
+
+private:
+    std::map<std::size_t, std::unique_ptr<BenchPrefix>> m_prefixes;
+    std::map<std::size_t, std::unique_ptr<BenchPrefix>> m_written_once;
+};
+
+KeptPrefixes kept_prefixes;
+
 // The floors: a whole read of the file into a buffer that exists already, and a crash-safe
 // replace done bare (write a temporary file, flush it, rename it, flush the folder).
 class ReadFloor {
@@ -214,147 +245,156 @@ std::vector<FileOperation> record_file_operations(const BenchPrefix& prefix, Pro
 
 // ---------------------------------------------------------------------------------------------
 
-void bench_read_floor(benchmark::State& state, std::size_t bytes) {
-    BenchPrefix prefix;
-    write_file(prefix.profile(), profiles_of(bytes).kept);
-    ReadFloor floor(prefix.profile());
-    for (auto _ : state)
-        floor.run();
+// Times `operation` and `floor` in turns, once each per iteration, so that both meet the same
+// machine: the benchmark's time is the operation's, the floor's is the counter "floor" beside it.
+// `prepare`, untimed, comes first in each iteration.
+template <class Operation, class Floor, class Prepare>
+void beside_floor(benchmark::State& state, Operation&& operation, Floor&& floor, Prepare&& prepare) {
+    using Clock = std::chrono::steady_clock;
+    double seconds = 0;
+    double floor_seconds = 0;
+    for (auto _ : state) {
+        prepare();
+        const auto start = Clock::now();
+        operation();
+        const auto middle = Clock::now();
+        floor();
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+        seconds += std::chrono::duration<double>(middle - start).count();
+        floor_seconds += std::chrono::duration<double>(end - middle).count();
+    }
+    state.counters["floor"] = benchmark::Counter(floor_seconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = seconds / floor_seconds;
 }
 
-void bench_replace_floor(benchmark::State& state, std::size_t bytes) {
-    BenchPrefix prefix;
-    const std::string& kept = profiles_of(bytes).kept;
-    for (auto _ : state)
-        replace_floor(prefix.windows_directory(), kept);
+template <class Operation, class Floor>
+void beside_floor(benchmark::State& state, Operation&& operation, Floor&& floor) {
+    beside_floor(state, operation, floor, [] {});
 }
 
 void bench_get(benchmark::State& state, std::size_t bytes) {
-    BenchPrefix prefix;
-    write_file(prefix.profile(), profiles_of(bytes).kept);
+    const BenchPrefix& prefix = kept_prefixes.of(bytes);
     const platform::ProfileStore store(prefix.windows_directory());
     if (store.get(profile_name, last_section, last_key) != "NO")
         state.SkipWithError("the last key is not where it should be");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(store.get(profile_name, last_section, last_key));
+    ReadFloor floor(prefix.profile());
+    beside_floor(
+        state, [&] { benchmark::DoNotOptimize(store.get(profile_name, last_section, last_key)); },
+        [&] { floor.run(); });
 }
 
 void bench_strict_read(benchmark::State& state, std::size_t bytes) {
-    BenchPrefix prefix;
-    write_file(prefix.profile(), profiles_of(bytes).kept);
+    const BenchPrefix& prefix = kept_prefixes.of(bytes);
     Program program(prefix);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(program.profile.INI_READ(last_section, last_key));
+    ReadFloor floor(prefix.profile());
+    beside_floor(
+        state, [&] { benchmark::DoNotOptimize(program.profile.INI_READ(last_section, last_key)); },
+        [&] { floor.run(); });
 }
 
 void bench_unchanged_write(benchmark::State& state, std::size_t bytes) {
-    BenchPrefix prefix;
-    write_file(prefix.profile(), profiles_of(bytes).kept);
+    const BenchPrefix& prefix = kept_prefixes.of(bytes);
     platform::ProfileStore store(prefix.windows_directory());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(store.write(profile_name, last_section, last_key, "NO"));
+    ReadFloor floor(prefix.profile());
+    beside_floor(
+        state, [&] { benchmark::DoNotOptimize(store.write(profile_name, last_section, last_key, "NO")); },
+        [&] { floor.run(); });
 }
 
+// Its floor reads the file and replaces one of the same size.
 void bench_changing_write(benchmark::State& state, std::size_t bytes) {
-    BenchPrefix prefix;
-    write_file(prefix.profile(), profiles_of(bytes).kept);
-    platform::ProfileStore store(prefix.windows_directory());
-    bool on = false;
-    for (auto _ : state) {
-        on = !on;
-        if (!store.write(profile_name, last_section, last_key, on ? "YES" : "NO"))
-            state.SkipWithError("a write failed");
-    }
-}
-
-void bench_write_floor(benchmark::State& state, std::size_t bytes) {
     BenchPrefix prefix;
     const std::string& kept = profiles_of(bytes).kept;
     write_file(prefix.profile(), kept);
+    platform::ProfileStore store(prefix.windows_directory());
     ReadFloor read(prefix.profile());
-    for (auto _ : state) {
-        read.run();
-        replace_floor(prefix.windows_directory(), kept);
-    }
+    bool on = false;
+    beside_floor(
+        state,
+        [&] {
+            on = !on;
+            if (!store.write(profile_name, last_section, last_key, on ? "YES" : "NO"))
+                state.SkipWithError("a write failed");
+        },
+        [&] {
+            read.run();
+            replace_floor(prefix.windows_directory(), kept);
+        });
 }
 
 enum class Start { Kept, Fresh };
 
+// Its floor: the same reads and replaces as one start-up makes, done bare on the same files.
 void bench_startup(benchmark::State& state, std::size_t bytes, Start start) {
-    BenchPrefix prefix;
-    const std::string& bytes_before =
-        start == Start::Kept ? profiles_of(bytes).kept : profiles_of(bytes).fresh;
-    write_file(prefix.profile(), bytes_before);
-    Program program(prefix);
-    for (auto _ : state) {
-        if (start == Start::Fresh) {
-            state.PauseTiming();
-            write_file(prefix.profile(), bytes_before);
-            state.ResumeTiming();
-        }
-        program.start();
+    std::unique_ptr<BenchPrefix> fresh_prefix;
+    if (start == Start::Fresh) {
+        fresh_prefix = std::make_unique<BenchPrefix>();
+        write_file(fresh_prefix->profile(), profiles_of(bytes).fresh);
     }
-    if (!program.toolkit.messages().empty())
-        state.SkipWithError("the start-up showed a message");
-}
-
-// The same reads and replaces as one start-up, done bare on files of the same sizes.
-void bench_startup_floor(benchmark::State& state, std::size_t bytes, Start start) {
-    BenchPrefix prefix;
-    write_file(prefix.profile(), start == Start::Kept ? profiles_of(bytes).kept : profiles_of(bytes).fresh);
+    const BenchPrefix& prefix = fresh_prefix ? *fresh_prefix : kept_prefixes.of(bytes);
     Program program(prefix);
     const auto operations = record_file_operations(prefix, program);
     const std::string after = read_file(prefix.profile());
     std::map<std::string, ReadFloor> reads;
     for (const auto& operation : operations)
         reads.try_emplace(operation.name, prefix.windows_directory() / operation.name);
-    for (auto _ : state) {
-        for (const auto& operation : operations) {
-            if (operation.kind == FileOperation::Kind::Read)
-                reads.at(operation.name).run();
-            else
-                replace_floor(prefix.windows_directory(), after);
-        }
-    }
-    state.counters["reads"] =
-        static_cast<double>(std::count_if(operations.begin(), operations.end(), [](const FileOperation& o) {
-            return o.kind == FileOperation::Kind::Read;
-        }));
-    state.counters["replaces"] = static_cast<double>(operations.size()) - state.counters["reads"];
+    beside_floor(
+        state, [&] { program.start(); },
+        [&] {
+            for (const auto& operation : operations) {
+                if (operation.kind == FileOperation::Kind::Read)
+                    reads.at(operation.name).run();
+                else
+                    replace_floor(prefix.windows_directory(), after);
+            }
+        },
+        [&] {
+            // The fresh profile is put back before each start-up, untimed.
+            if (start == Start::Fresh)
+                write_file(prefix.profile(), profiles_of(bytes).fresh);
+        });
+    const auto replaces = std::count_if(operations.begin(), operations.end(), [](const FileOperation& o) {
+        return o.kind == FileOperation::Kind::Replace;
+    });
+    state.counters["reads"] = static_cast<double>(operations.size() - static_cast<std::size_t>(replaces));
+    state.counters["replaces"] = static_cast<double>(replaces);
+    if (!program.toolkit.messages().empty())
+        state.SkipWithError("the start-up showed a message");
 }
 
 // ---------------------------------------------------------------------------------------------
 
 // The peak memory of one changing write above what the program held before it, in a process of
 // its own started from this program, so that nothing this benchmark allocated counts: the
-// store writes once to warm up (code page converter, code paths), then the peak resident size
-// is reset (/proc/self/clear_refs) and one write made to the profile.
-long status_kilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(field))
-            return std::atol(line.c_str() + std::strlen(field));
-    return -1;
+// store writes once to warm up (code page converter, code paths), then one write is made to
+// the profile. Memory is what the allocator hands out, counted exactly below (the resident size
+// the kernel reports is rounded and late by some pages).
+std::atomic<long long> heap_bytes{0};
+std::atomic<long long> heap_peak{0};
+
+void count_allocation(void* block) {
+    const long long now = heap_bytes += static_cast<long long>(::malloc_usable_size(block));
+    for (long long peak = heap_peak; now > peak && !heap_peak.compare_exchange_weak(peak, now);) {
+    }
 }
 
 int measure_write_peak(const fs::path& windows_directory) {
     platform::ProfileStore store(windows_directory);
     store.write("WARMUP.INI", "出馬表", "東京", "10000-00-0000");
     store.write("WARMUP.INI", "出馬表", "東京", "00000-00-0000");
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = status_kilobytes("VmRSS:");
+    const long long before = heap_bytes;
+    heap_peak = before;
     if (!store.write(profile_name, "出馬表", "札幌", "11000-00-0000"))
         return 1;
-    const long peak = status_kilobytes("VmHWM:");
-    std::printf("%ld\n", peak - before);
+    std::printf("%lld\n", (heap_peak - before + 1023) / 1024);
     return 0;
 }
 
 // Kilobytes above the program's own, or -1.
 long write_peak_kilobytes(std::size_t bytes) {
     const char* self = "/proc/self/exe";
-    BenchPrefix prefix;
-    write_file(prefix.profile(), profiles_of(bytes).kept);
+    const BenchPrefix& prefix = kept_prefixes.to_write_once(bytes);
     const std::string output = (prefix.path() / "peak.txt").string();
     const std::string folder = prefix.windows_directory().string();
     posix_spawn_file_actions_t actions;
@@ -374,68 +414,74 @@ long write_peak_kilobytes(std::size_t bytes) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Keeps every run's time per iteration (microseconds) by name, besides printing it.
+// Keeps each benchmark's time and floor per iteration (microseconds) and their ratio besides
+// printing them: the medians of the repetitions when there are several.
 class KeepingReporter : public benchmark::ConsoleReporter {
 public:
+    struct Result {
+        double time;
+        double floor;
+        double ratio;
+    };
+
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || !(median || run.run_type == Run::RT_Iteration) ||
+                !run.counters.contains("floor"))
+                continue;
+            auto& results = median ? m_medians : m_runs;
+            results[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.counters.at("floor").value,
+                                                   run.counters.at("ratio").value};
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::optional<double> time(const std::string& name) const {
-        const auto it = m_times.find(name);
-        return it == m_times.end() ? std::nullopt : std::optional<double>(it->second);
+    std::optional<Result> result(const std::string& name) const {
+        for (const auto* results : {&m_medians, &m_runs})
+            if (const auto it = results->find(name); it != results->end())
+                return it->second;
+        return std::nullopt;
     }
 
 private:
-    std::map<std::string, double> m_times;
+    std::map<std::string, Result> m_medians;
+    std::map<std::string, Result> m_runs;
 };
-
-std::string name_of(const char* operation, const Size& size) {
-    return std::string(operation) + "/" + size.label + "/real_time";
-}
 
 void register_benchmarks() {
     for (const Size& size : sizes) {
         const std::size_t bytes = size.bytes;
         auto add = [&](const char* operation, auto function) {
             benchmark::RegisterBenchmark((std::string(operation) + "/" + size.label).c_str(), function)
-                ->UseRealTime()
+                ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
         };
-        add("read_floor", [bytes](benchmark::State& s) { bench_read_floor(s, bytes); });
         add("get_last_key", [bytes](benchmark::State& s) { bench_get(s, bytes); });
         add("strict_read", [bytes](benchmark::State& s) { bench_strict_read(s, bytes); });
         add("unchanged_write", [bytes](benchmark::State& s) { bench_unchanged_write(s, bytes); });
-        add("replace_floor", [bytes](benchmark::State& s) { bench_replace_floor(s, bytes); });
-        add("write_floor", [bytes](benchmark::State& s) { bench_write_floor(s, bytes); });
         add("changing_write", [bytes](benchmark::State& s) { bench_changing_write(s, bytes); });
-        add("startup_kept_floor",
-            [bytes](benchmark::State& s) { bench_startup_floor(s, bytes, Start::Kept); });
         add("startup_kept", [bytes](benchmark::State& s) { bench_startup(s, bytes, Start::Kept); });
-        add("startup_fresh_floor",
-            [bytes](benchmark::State& s) { bench_startup_floor(s, bytes, Start::Fresh); });
         add("startup_fresh", [bytes](benchmark::State& s) { bench_startup(s, bytes, Start::Fresh); });
     }
 }
 
-void print_table(const KeepingReporter& times) {
+void print_table(const KeepingReporter& results) {
     struct Row {
         const char* title;
         const char* operation;
-        const char* floor;
         const char* target;
     };
     const Row rows[] = {
-        {"get of the last key", "get_last_key", "read_floor", "4x"},
-        {"strict read", "strict_read", "read_floor", ""},
-        {"unchanged write", "unchanged_write", "read_floor", "3x"},
-        {"changing write", "changing_write", "write_floor", ""},
-        {"start-up, kept profile", "startup_kept", "startup_kept_floor", "1.3x"},
-        {"start-up, fresh profile", "startup_fresh", "startup_fresh_floor", ""},
+        {"get of the last key (read)", "get_last_key", "4x"},
+        {"strict read (read)", "strict_read", ""},
+        {"unchanged write (read)", "unchanged_write", "3x"},
+        {"changing write (read, replace)", "changing_write", ""},
+        {"start-up, kept profile (its reads)", "startup_kept", "1.3x"},
+        {"start-up, fresh profile (its reads and replaces)", "startup_fresh", ""},
     };
-    std::printf("\n| operation (floor) | target |");
+    std::printf(
+        "\nMicroseconds per call: the operation / its floor = how many times the floor it takes.\n\n");
+    std::printf("| operation (floor) | target |");
     for (const Size& size : sizes)
         std::printf(" %s |", size.label);
     std::printf("\n|---|---|");
@@ -443,25 +489,23 @@ void print_table(const KeepingReporter& times) {
         std::printf("---|");
     std::printf("\n");
     for (const Row& row : rows) {
-        std::printf("| %s (%s) | %s |", row.title, row.floor, row.target);
+        std::printf("| %s | %s |", row.title, row.target);
         for (const Size& size : sizes) {
-            const auto measured = times.time(name_of(row.operation, size));
-            const auto floor = times.time(name_of(row.floor, size));
-            if (measured && floor)
-                std::printf(" %.4g µs / %.4g µs = %.2fx |", *measured, *floor, *measured / *floor);
+            if (const auto result = results.result(std::string(row.operation) + "/" + size.label))
+                std::printf(" %.4g / %.4g = %.2fx |", result->time, result->floor, result->ratio);
             else
                 std::printf(" - |");
         }
         std::printf("\n");
     }
-    std::printf("| peak memory of a changing write above the program's own | 1.2x |");
+    std::printf("| peak memory of a changing write above the program's own (file size) | 1.2x |");
     for (const Size& size : sizes) {
         const long kilobytes = write_peak_kilobytes(size.bytes);
         const double file_kilobytes = static_cast<double>(profiles_of(size.bytes).kept.size()) / 1024;
         if (kilobytes < 0)
             std::printf(" - |");
         else
-            std::printf(" %ld KB for %.0f KB = %.2fx |", kilobytes, file_kilobytes,
+            std::printf(" %ld KB (%.0f KB) = %.2fx |", kilobytes, file_kilobytes,
                         static_cast<double>(kilobytes) / file_kilobytes);
     }
     std::printf("\n");
@@ -476,9 +520,38 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     register_benchmarks();
+    kept_prefixes.make();
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_table(reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// Every allocation of this program goes through these, so that the write's peak is counted exactly.
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    count_allocation(block);
+    return block;
+}
+
+void operator delete(void* block) noexcept {
+    if (block)
+        heap_bytes -= static_cast<long long>(::malloc_usable_size(block));
+    std::free(block);
+}
+
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete[](void* block) noexcept {
+    operator delete(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    operator delete(block);
 }

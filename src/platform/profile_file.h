@@ -1,8 +1,13 @@
 #pragma once
 
 #include "platform/encoding.h"
+#include "platform/profile_file_rules.h"
+#include "platform/profile_text.h"
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,14 +53,24 @@ private:
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
     };
     // Converted once each: the program uses a few dozen names again and again.
+    using Names = std::unordered_map<std::string, FileName, NameHash, std::equal_to<>>;
     std::pair<const FileName&, const FileName&> file_names(std::string_view section,
                                                            std::string_view key) const;
-    const FileName& file_name(std::string_view utf8) const;
+    const Names::value_type& file_name(std::string_view utf8) const;
+    const FileName& recent_file_name(std::string_view utf8) const;
 
     std::filesystem::path m_windows_directory;
     // Kept open across calls; converting does not change what the store holds.
     mutable Cp932Converter m_converter;
-    mutable std::unordered_map<std::string, FileName, NameHash, std::equal_to<>> m_names;
+    mutable Names m_names;
+    mutable std::array<const Names::value_type*, 128> m_recent{};
+    // The room the last read used, for the next one; what it holds means nothing between calls.
+    mutable profile_files::FileBytes m_bytes;
+    // The sections of the bytes the last get read, found again only when the bytes differ: the
+    // file is read afresh all the same.
+    ProfileIndex& index_of(std::string_view text) const;
+    mutable std::string m_indexed;
+    mutable std::optional<ProfileIndex> m_index;
 };
 
 } // namespace platform

@@ -10,12 +10,13 @@ constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmno
 constexpr std::size_t random_length = 6;
 constexpr std::int64_t second = 1'000'000'000;
 
+// By the time of the last change to the bytes: a change of status alone (its mode, say) leaves
+// them as they were.
 bool is_recent(const FileStamp& stamp, std::int64_t now) {
     // Two seconds are far beyond the time any profile's write takes; a file system that keeps
     // whole seconds only (or two, as FAT does) rounds the times down by up to that much more.
-    const bool whole_seconds = stamp.modified % second == 0 && stamp.changed % second == 0;
-    const std::int64_t window = whole_seconds ? 4 * second : 2 * second;
-    return std::max(stamp.modified, stamp.changed) > now - window;
+    const std::int64_t window = stamp.modified % second == 0 ? 4 * second : 2 * second;
+    return stamp.modified > now - window;
 }
 
 } // namespace
@@ -26,6 +27,7 @@ std::chrono::microseconds retry_pause(int attempt) {
 
 char* FileBytes::make_room(std::size_t capacity) {
     if (capacity > m_capacity) {
+        m_data.reset(); // before the new room is made, so that both are never held at once
         m_data = std::make_unique_for_overwrite<char[]>(capacity);
         m_capacity = capacity;
     }
@@ -33,11 +35,10 @@ char* FileBytes::make_room(std::size_t capacity) {
     return m_data.get();
 }
 
-ReadCheck check_read(const FileStamp& before, const FileStamp& after, std::size_t bytes_read,
-                     std::int64_t opened) {
-    if (before != after || bytes_read != before.size)
+ReadCheck check_read(const FileStamp& stamp, std::size_t bytes_read, std::int64_t opened) {
+    if (bytes_read != stamp.size)
         return ReadCheck::Changing;
-    return is_recent(after, opened) ? ReadCheck::Recent : ReadCheck::Settled;
+    return is_recent(stamp, opened) ? ReadCheck::Recent : ReadCheck::Settled;
 }
 
 bool may_be_filling(std::size_t size) {

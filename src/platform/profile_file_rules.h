@@ -30,7 +30,7 @@ std::chrono::microseconds retry_pause(int attempt);
 // A file's bytes, in storage that is not zero-filled first: a large profile costs one copy.
 class FileBytes {
 public:
-    // Room for `capacity` bytes; what was held is dropped.
+    // Room for at least `capacity` bytes; what was held is dropped.
     char* make_room(std::size_t capacity);
     void set_size(std::size_t size) { m_size = size; }
     std::size_t capacity() const { return m_capacity; }
@@ -42,9 +42,12 @@ private:
     std::size_t m_capacity = 0;
 };
 
-// What tells one file from another, and a file that changed from one that did not: the same
-// identity, size and times before and after a read mean nothing wrote it meanwhile, provided
-// its times were not too recent (see check_read). Times in nanoseconds since 1970.
+// What a file is read into first, before its size is known: a profile is a few kilobytes, so
+// that most files take one read and one look at their status.
+inline constexpr std::size_t first_read_bytes = 16384;
+
+// What tells one file from another, and a file that changed from one that did not. Times in
+// nanoseconds since 1970.
 struct FileStamp {
     std::uint64_t volume = 0;
     std::uint64_t file = 0;
@@ -64,15 +67,19 @@ enum class ReadCheck {
     Recent,
 };
 
-// `opened`: the coarse clock (real time) just before the file was opened.
-ReadCheck check_read(const FileStamp& before, const FileStamp& after, std::size_t bytes_read,
-                     std::int64_t opened);
+// `stamp`: the file's, taken after the read; `opened`: the coarse clock (real time) just before
+// the file was opened. Any write after that moment would have moved the file's times to it or
+// later, so times older than that by a margin mean that nothing wrote the file while it was
+// read, provided it holds the bytes read; the margin also covers a long write begun before.
+ReadCheck check_read(const FileStamp& stamp, std::size_t bytes_read, std::int64_t opened);
 
 // Whether a recent file of this size may be one that a writer is still filling: a writer that
 // truncates the file first and writes it in one go lets it grow a memory page at a time, and
-// may pause between pages for as long as the disk keeps it waiting, times unmoved. Such a size
-// (and so an empty file) is read again later, before it is taken as whole.
+// may pause between pages, or between the truncation and the write, while the disk or a busy
+// machine keeps it waiting, times unmoved. A file of such a size (and so an empty one) is read
+// again, filling_attempts times, for about a tenth of a second, before it is taken as whole.
 bool may_be_filling(std::size_t size);
+inline constexpr int filling_attempts = 18;
 
 // ".NAME.PID.xxxxxx" beside the file NAME: hidden, unique among concurrent writers, and telling
 // which process made it. `random` gives the six characters.

@@ -29,10 +29,11 @@ namespace platform::profile_files {
 // case is the same file, as on Windows; otherwise the name as given.
 std::filesystem::path find(const std::filesystem::path& folder, std::string_view name);
 
-// The file's bytes; empty when there is no such file; std::nullopt when it exists but cannot be
-// read (or is no regular file, is too large, or never stayed the same while read).
-std::optional<FileBytes> read_bytes(const std::filesystem::path& folder, std::string_view name);
-// The same as a string.
+// Reads the file into `bytes` (whose room is used again); empty when there is no such file.
+// false when it exists but cannot be read (or is no regular file, is too large, or never
+// stayed the same while read).
+bool read_bytes(const std::filesystem::path& folder, std::string_view name, FileBytes& bytes);
+// The file's bytes; "" when there is no such file; std::nullopt when it cannot be read.
 std::optional<std::string> read(const std::filesystem::path& folder, std::string_view name);
 
 // The change a write makes, as an edit of the old bytes ("" when there is no file yet);

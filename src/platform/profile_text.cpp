@@ -25,9 +25,10 @@ public:
     bool empty() const { return m_bytes.empty(); }
     unsigned unit(std::size_t i) const { return static_cast<unsigned char>(m_bytes[i]); }
     std::size_t character_length(std::size_t i) const { return cp932_character_length(m_bytes, i); }
-    // The first unit `wanted` at or after `from`, second bytes included; size() when none.
-    std::size_t find_unit(char wanted, std::size_t from) const {
-        const void* found = std::memchr(m_bytes.data() + from, wanted, m_bytes.size() - from);
+    // The first unit `wanted` in [from, end), second bytes included; size() when none.
+    std::size_t find_unit(unsigned wanted, std::size_t from) const { return find_unit(wanted, from, size()); }
+    std::size_t find_unit(unsigned wanted, std::size_t from, std::size_t end) const {
+        const void* found = std::memchr(m_bytes.data() + from, static_cast<int>(wanted), end - from);
         return found ? static_cast<std::size_t>(static_cast<const char*>(found) - m_bytes.data()) : size();
     }
     Cp932Text sub(std::size_t begin, std::size_t end) const {
@@ -64,13 +65,15 @@ public:
                                                                 << 8;
     }
     static std::size_t character_length(std::size_t) { return 1; }
-    std::size_t find_unit(char wanted, std::size_t from) const {
-        for (std::size_t at = 2 * from; at < m_bytes.size();) {
-            const void* found = std::memchr(m_bytes.data() + at, wanted, m_bytes.size() - at);
+    std::size_t find_unit(unsigned wanted, std::size_t from) const { return find_unit(wanted, from, size()); }
+    std::size_t find_unit(unsigned wanted, std::size_t from, std::size_t end) const {
+        for (std::size_t at = 2 * from; at < 2 * end;) {
+            const void* found =
+                std::memchr(m_bytes.data() + at, static_cast<int>(wanted & 0xFF), 2 * end - at);
             if (!found)
                 break;
             const auto offset = static_cast<std::size_t>(static_cast<const char*>(found) - m_bytes.data());
-            if (offset % 2 == 0 && offset + 1 < m_bytes.size() && m_bytes[offset + 1] == '\0')
+            if (offset % 2 == 0 && static_cast<unsigned char>(m_bytes[offset + 1]) == wanted >> 8)
                 return offset / 2;
             at = offset + 1;
         }
@@ -118,6 +121,11 @@ template <class Text> Text trim_blanks(Text text) {
 
 // The first `wanted` that is a character of its own, never the second byte of one.
 template <class Text> std::size_t find_character(const Text& text, char wanted) {
+    // Second bytes are 0x40 and above: a character below that is found as a unit.
+    if (static_cast<unsigned char>(wanted) < 0x40) {
+        const std::size_t found = text.find_unit(wanted, 0);
+        return found == text.size() ? std::string_view::npos : found;
+    }
     for (std::size_t i = 0; i < text.size(); i += text.character_length(i))
         if (text.unit(i) == static_cast<unsigned char>(wanted))
             return i;
@@ -127,7 +135,8 @@ template <class Text> std::size_t find_character(const Text& text, char wanted) 
 // Names match ignoring the case of ASCII letters only; a double-byte character matches only
 // itself, though its second byte may look like a letter (ア is 83 41, ヂ is 83 61).
 template <class Text> bool names_match(const Text& a, const Text& b) {
-    if (a.size() != b.size())
+    // Most names that differ do so in their first unit.
+    if (a.size() != b.size() || (!a.empty() && ascii_upper(a.unit(0)) != ascii_upper(b.unit(0))))
         return false;
     for (std::size_t i = 0; i < a.size();) {
         const std::size_t length = a.character_length(i);
@@ -142,6 +151,12 @@ template <class Text> bool names_match(const Text& a, const Text& b) {
     return true;
 }
 
+// Whether `name`, `size` units at `at` in the file, may be `wanted`: the same length and first
+// unit, which tells most names apart before names_match is asked.
+template <class Text> bool may_match(const Text& file, std::size_t at, std::size_t size, const Text& wanted) {
+    return size == wanted.size() && ascii_upper(file.unit(at)) == ascii_upper(wanted.unit(0));
+}
+
 // One line of the file: [begin, end) is its text, [end, next) its line end (empty on a last
 // line without one). In units.
 struct Line {
@@ -153,8 +168,8 @@ struct Line {
 };
 
 // The lines of a file, in order. A line end can never be the second byte of a character, so lines
-// are found without decoding; the next CR and the next LF are each looked for once and remembered,
-// so that a file costs linear time whatever its line ends.
+// are found without decoding; the next LF is looked for once and remembered, and so is the next
+// CR unless the LF is near, so that a file costs linear time whatever its line ends.
 template <class Text> class LineScanner {
 public:
     explicit LineScanner(const Text& text) : m_text(text) {}
@@ -163,8 +178,7 @@ public:
 
     Line next() {
         const std::size_t begin = m_position;
-        const std::size_t end =
-            std::min(find_from(begin, '\r', m_next_cr), find_from(begin, '\n', m_next_lf));
+        const std::size_t end = line_end_from(begin);
         std::size_t next = end;
         if (end < m_text.size())
             next +=
@@ -173,28 +187,97 @@ public:
         return {begin, end, next};
     }
 
-    // Moves to the start of the next header line, jumping from '[' to '[' instead of splitting
-    // the lines in between. A '[' begins a header when only blanks stand between it and the
-    // start of its line; it cannot then be the second byte of a character.
-    void skip_to_header() {
-        for (std::size_t from = m_position; from < m_text.size();) {
-            const std::size_t bracket = m_text.find_unit('[', from);
-            if (bracket == m_text.size())
-                break;
-            std::size_t begin = bracket;
+    std::size_t position() const { return m_position; }
+    // `line_start`: the start of a line at or after the position.
+    void move_to(std::size_t line_start) { m_position = line_start; }
+
+    // Where a line starts, and where its first unit other than a blank is.
+    struct LineStart {
+        std::size_t line;
+        std::size_t first;
+    };
+
+    // A unit looked for again and again further on: where it was found last is remembered, so
+    // that no part of the file is searched twice.
+    struct UnitSearch {
+        explicit UnitSearch(unsigned wanted) : unit(wanted) {}
+        unsigned unit;
+        std::size_t next = std::string_view::npos; // npos: not looked for yet
+    };
+
+    // The first line from the position on whose first unit other than a blank is `wanted` or
+    // `also` (the same search, or another), looked for from `from` (the position, or later within
+    // its line); at `end` when none starts before `end`. Lines are jumped over, not split. Such a
+    // unit cannot be the second byte of a character, which follows its first byte.
+    LineStart find_line_starting(UnitSearch& wanted, UnitSearch& also, std::size_t from,
+                                 std::size_t end) const {
+        while (true) {
+            const std::size_t found = std::min(next_at(wanted, from), next_at(also, from));
+            if (found >= end)
+                return {end, end};
+            std::size_t begin = found;
             while (begin > m_position && is_blank(m_text.unit(begin - 1)))
                 --begin;
-            if (begin == m_position || is_line_end(m_text.unit(begin - 1))) {
-                m_position = begin;
+            if (begin == m_position || is_line_end(m_text.unit(begin - 1)))
+                return {begin, found};
+            from = found + 1;
+        }
+    }
+    LineStart find_line_starting(UnitSearch& wanted, std::size_t from, std::size_t end) const {
+        return find_line_starting(wanted, wanted, from, end);
+    }
+
+    // Moves to the start of the next header line of the section `section`, from header to header.
+    void skip_to_section(const Text& section) {
+        UnitSearch bracket('[');
+        for (std::size_t from = m_position; from < m_text.size();) {
+            const LineStart header = find_line_starting(bracket, from, m_text.size());
+            if (header.line == m_text.size())
+                break;
+            if (header_may_name(header.first, section) && names_match(header_name(header.first), section)) {
+                m_position = header.line;
                 return;
             }
-            from = bracket + 1;
+            from = header.first + 1;
         }
         m_position = m_text.size();
     }
 
 private:
-    std::size_t find_from(std::size_t from, char wanted, std::size_t& known) const {
+    std::size_t next_at(UnitSearch& search, std::size_t from) const {
+        if (search.next == std::string_view::npos || search.next < from)
+            search.next = m_text.find_unit(search.unit, from);
+        return search.next;
+    }
+
+    // The first characters must match: most headers differ there, which spares finding their
+    // ends. Case is ignored for ASCII only, as in names_match.
+    bool header_may_name(std::size_t bracket, const Text& section) const {
+        std::size_t first = bracket + 1;
+        while (first < m_text.size() && is_blank(m_text.unit(first)))
+            ++first;
+        return first < m_text.size() && ascii_upper(m_text.unit(first)) == ascii_upper(section.unit(0));
+    }
+
+    // The name of the header whose '[' is at `bracket`: up to the first ']' or the end of the
+    // line, trimmed. As parse_line finds it, without looking for the line's end first.
+    Text header_name(std::size_t bracket) const {
+        std::size_t end = bracket + 1;
+        while (end < m_text.size() && m_text.unit(end) != ']' && !is_line_end(m_text.unit(end)))
+            end += m_text.character_length(end);
+        return trim_blanks(m_text.sub(bracket + 1, std::min(end, m_text.size())));
+    }
+
+    std::size_t line_end_from(std::size_t from) {
+        // A CR before the next LF ends the line there; on a usual line it is looked for up to the
+        // LF only, else the next CR is remembered as the LF is.
+        const std::size_t lf = find_from(from, '\n', m_next_lf);
+        if (lf - from <= 128)
+            return std::min(lf, m_text.find_unit('\r', from, lf));
+        return std::min(lf, find_from(from, '\r', m_next_cr));
+    }
+
+    std::size_t find_from(std::size_t from, unsigned wanted, std::size_t& known) const {
         if (known == std::string_view::npos || known < from)
             known = m_text.find_unit(wanted, from);
         return known;
@@ -242,20 +325,53 @@ template <class Text> struct Lookup {
     Line last_key_line{}; // when the key is not found: the section's last key line
 };
 
-template <class Text> Lookup<Text> look_up(const Text& file, const Text& section, const Text& key) {
+// The key's line in the section whose lines run from the scanner's position to `section_end`.
+// Only a line that starts with the key's first character can be its line: those are jumped to.
+template <class Text>
+void find_key_to_read(const Text& file, LineScanner<Text>& lines, const Text& key, std::size_t section_end,
+                      Lookup<Text>& found) {
+    const unsigned first = key.unit(0);
+    const unsigned other_case = first >= 'a' && first <= 'z'   ? first - 'a' + 'A'
+                                : first >= 'A' && first <= 'Z' ? first - 'A' + 'a'
+                                                               : first;
+    typename LineScanner<Text>::UnitSearch first_search(first), other_case_search(other_case);
+    auto& also = other_case == first ? first_search : other_case_search;
+    while (true) {
+        const std::size_t begin =
+            lines.find_line_starting(first_search, also, lines.position(), section_end).line;
+        if (begin == section_end)
+            return;
+        lines.move_to(begin);
+        const Line line = lines.next();
+        const ParsedLine<Text> parsed = parse_line(file.sub(line.begin, line.end));
+        if (parsed.kind == LineKind::Key && names_match(parsed.name, key)) {
+            found.key_found = true;
+            found.key_line = line;
+            found.key_text = parsed;
+            return;
+        }
+    }
+}
+
+// What a look-up is for: a read needs the key's line only, a write also where a new key goes.
+enum class Purpose { Read, Write };
+
+template <class Text>
+Lookup<Text> look_up(const Text& file, const Text& section, const Text& key, Purpose purpose) {
     Lookup<Text> found;
     LineScanner<Text> lines(file);
     auto text_of = [&file](const Line& line) { return file.sub(line.begin, line.end); };
     // Lines outside any section of that name are no concern: only headers are looked at.
-    while (!found.section_found) {
-        lines.skip_to_header();
-        if (lines.at_end())
-            return found;
-        const Line line = lines.next();
-        if (names_match(parse_line(text_of(line)).name, section)) {
-            found.section_found = true;
-            found.header = line;
-        }
+    lines.skip_to_section(section);
+    if (lines.at_end())
+        return found;
+    found.section_found = true;
+    found.header = lines.next();
+    if (purpose == Purpose::Read) {
+        typename LineScanner<Text>::UnitSearch bracket('[');
+        const std::size_t section_end = lines.find_line_starting(bracket, lines.position(), file.size()).line;
+        find_key_to_read(file, lines, key, section_end, found);
+        return found;
     }
     while (!lines.at_end()) {
         const Line line = lines.next();
@@ -290,7 +406,7 @@ template <class Text> std::optional<Text> read_value(const Text& file, Text sect
     key = trim_blanks(key);
     if (section.empty() || key.empty())
         return std::nullopt;
-    const Lookup<Text> found = look_up(file, section, key);
+    const Lookup<Text> found = look_up(file, section, key, Purpose::Read);
     if (!found.key_found)
         return std::nullopt;
     return without_outer_quotes(found.key_text.value);
@@ -318,7 +434,7 @@ std::optional<ProfileEdit> edit_of(const Text& file, Text section, Text key, con
         key.unit(0) == ';' || holds_line_end(value))
         return std::nullopt;
 
-    const Lookup<Text> found = look_up(file, section, key);
+    const Lookup<Text> found = look_up(file, section, key, Purpose::Write);
     ProfileEdit edit;
     auto append_key_line = [&](const Text& name) {
         edit.text.append(name.bytes());
@@ -426,6 +542,69 @@ std::optional<ProfileEdit> profile_edit_utf16(std::string_view file_bytes, std::
         edit->end += utf16_mark.size();
     }
     return edit;
+}
+
+namespace {
+
+std::size_t offset_in(std::string_view file_bytes, const Cp932Text& part) {
+    return static_cast<std::size_t>(part.bytes().data() - file_bytes.data());
+}
+
+} // namespace
+
+ProfileIndex::ProfileIndex(std::string_view file_bytes) {
+    if (is_utf16_profile(file_bytes))
+        return;
+    const Cp932Text file(file_bytes);
+    LineScanner<Cp932Text> lines(file);
+    LineScanner<Cp932Text>::UnitSearch bracket('[');
+    while (true) {
+        const std::size_t header = lines.find_line_starting(bracket, lines.position(), file.size()).line;
+        if (!m_sections.empty())
+            m_sections.back().end = header;
+        if (header == file.size())
+            return;
+        lines.move_to(header);
+        const Line line = lines.next();
+        const Cp932Text name = parse_line(file.sub(line.begin, line.end)).name;
+        const std::size_t name_begin = offset_in(file_bytes, name);
+        m_sections.push_back({name_begin, name_begin + name.size(), line.next, file.size()});
+    }
+}
+
+std::string ProfileIndex::read(std::string_view file_bytes, std::string_view section, std::string_view key) {
+    const Cp932Text file(file_bytes);
+    const Cp932Text section_name = trim_blanks(Cp932Text(section));
+    const Cp932Text key_name = trim_blanks(Cp932Text(key));
+    if (section_name.empty() || key_name.empty())
+        return {};
+    for (Section& candidate : m_sections) {
+        if (!may_match(file, candidate.name_begin, candidate.name_end - candidate.name_begin, section_name) ||
+            !names_match(file.sub(candidate.name_begin, candidate.name_end), section_name))
+            continue;
+        // Only the first section of the name counts. Its key lines are found the first time.
+        if (!candidate.keys_found) {
+            LineScanner<Cp932Text> lines(file);
+            lines.move_to(candidate.body);
+            while (lines.position() < candidate.end) {
+                const Line line = lines.next();
+                const ParsedLine<Cp932Text> parsed = parse_line(file.sub(line.begin, line.end));
+                if (parsed.kind == LineKind::Key)
+                    candidate.keys.push_back({offset_in(file_bytes, parsed.name), parsed.name.size(),
+                                              offset_in(file_bytes, parsed.value), parsed.value.size()});
+            }
+            candidate.keys_found = true;
+        }
+        for (const KeyLine& line : candidate.keys) {
+            if (may_match(file, line.name, line.name_size, key_name) &&
+                names_match(file.sub(line.name, line.name + line.name_size), key_name)) {
+                const Cp932Text value = file.sub(line.value, line.value + line.value_size);
+                return std::string(cut_to_result_buffer(without_outer_quotes(value).bytes()));
+            }
+        }
+        return {};
+    }
+    return {};
 }
 
 } // namespace platform

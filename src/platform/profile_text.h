@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -42,6 +43,34 @@ std::optional<ProfileEdit> profile_edit(std::string_view file_bytes, std::string
 // The file's bytes after that write.
 std::optional<std::string> profile_write(std::string_view file_bytes, std::string_view section,
                                          std::string_view key, std::string_view value);
+
+// The sections of a code page 932 file, found once, and the key lines of each section once it is
+// read from: so that many reads in the same bytes (the store's, while the file stays as it was)
+// need not look for them again. It reads as profile_read does, given the bytes it was made
+// from; a UTF-16LE file has no sections here.
+class ProfileIndex {
+public:
+    explicit ProfileIndex(std::string_view file_bytes);
+    std::string read(std::string_view file_bytes, std::string_view section, std::string_view key);
+
+private:
+    // Places in the file: names and values trimmed, quotes still on.
+    struct KeyLine {
+        std::size_t name;
+        std::size_t name_size;
+        std::size_t value;
+        std::size_t value_size;
+    };
+    struct Section {
+        std::size_t name_begin;
+        std::size_t name_end;
+        std::size_t body; // where its lines begin
+        std::size_t end;  // where the next header's line begins
+        bool keys_found = false;
+        std::vector<KeyLine> keys;
+    };
+    std::vector<Section> m_sections;
+};
 
 // The cut of a code page 932 value to the reader's 80-byte result buffer (79 bytes and its NUL),
 // never keeping the first byte of a character without its second.

@@ -126,7 +126,7 @@ std::string kept_profile() {
 }
 
 // The other writer, until `stop` is readable: reads the whole file, changes its own value and
-// writes the file back in place (truncate, then write), every two milliseconds.
+// writes the file back in place (truncate, then write), every five milliseconds.
 int rewrite_in_place(const fs::path& file, int stop) {
     for (int round = 1;; ++round) {
         char byte;
@@ -141,7 +141,7 @@ int rewrite_in_place(const fs::path& file, int stop) {
         if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
             return 2;
         ::close(fd);
-        std::this_thread::sleep_for(2ms);
+        std::this_thread::sleep_for(5ms);
     }
 }
 

@@ -4,7 +4,9 @@
 #include "platform/wine/profile_attributes.h"
 #include "platform/wine/profile_lock.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -89,6 +91,8 @@ std::optional<std::string> follow_links(std::string path) {
     return std::nullopt;
 }
 
+// Reads up to `capacity` bytes. A read of a regular file that comes back short has reached its
+// end, so a capacity of one byte more than the file holds needs a single read.
 bool read_all(int descriptor, char* data, std::size_t capacity, std::size_t& length) {
     length = 0;
     while (length < capacity) {
@@ -97,16 +101,16 @@ bool read_all(int descriptor, char* data, std::size_t capacity, std::size_t& len
             continue;
         if (count < 0)
             return false;
-        if (count == 0)
-            break;
         length += static_cast<std::size_t>(count);
+        if (count == 0 || length < capacity)
+            break;
     }
     return true;
 }
 
 // Whether the file holds exactly `bytes` once more, read from its start again.
 bool holds_again(int descriptor, std::string_view bytes) {
-    char chunk[16384];
+    char chunk[4096];
     for (std::size_t at = 0;; at += sizeof chunk) {
         const std::size_t wanted =
             std::min(sizeof chunk, bytes.size() - at) + (at + sizeof chunk > bytes.size());
@@ -151,9 +155,11 @@ bool may_write(const std::string& path, const struct stat& status, int access_mo
 
 // A file as read: open, so that its attributes can be given to the file that replaces it.
 struct Snapshot {
+    explicit Snapshot(FileBytes& into) : bytes(into) {}
+
     FileDescriptor file;
     struct stat status {};
-    FileBytes bytes;
+    FileBytes& bytes;
 
     bool exists() const { return file.valid(); }
 };
@@ -161,56 +167,74 @@ struct Snapshot {
 enum class ReadStatus { Read, Missing, Refused };
 
 // Reads the whole file at `path`, again while it changes. A file that changed too recently for
-// its times to tell is read under the writers' lock of its folder (`lock`, taken in `mode`),
-// so that none of this program's writers is rewriting it, and twice, so that another program
-// rewriting it is seen. Refused: no regular file, too large, unreadable or never the same twice.
-ReadStatus read_settled(const std::string& path, Snapshot& snapshot, FolderLock& lock,
-                        FolderLock::Mode mode) {
-    bool pause = false;
+// its times to tell is read a second time under the writers' lock of its folder (`lock`, taken
+// in `mode`), and taken only when both reads agree: so that neither one of this program's
+// writers (which hold the lock) nor another program rewriting it in place goes unseen.
+// Refused: no regular file, too large, unreadable or never the same twice.
+// How the room for the bytes is found: reads use the room the last read left, as the file is
+// most often as it was; a write looks at the size first, so that its memory is the file's size
+// once, not a first room and then the file's.
+enum class Room { Kept, Sized };
+
+ReadStatus read_settled(const char* path, Snapshot& snapshot, FolderLock& lock, FolderLock::Mode mode,
+                        Room sizing) {
+    int filling_seen = 0;
     for (int attempt = 0; attempt < max_read_attempts; ++attempt) {
-        if (std::exchange(pause, true))
+        if (attempt > 0)
             std::this_thread::sleep_for(retry_pause(attempt));
         const std::int64_t opened = coarse_now();
         // Never blocks: a FIFO opens at once, and is then refused as no regular file.
-        FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!file.valid())
             return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Refused;
-        struct stat before {};
-        if (::fstat(file.get(), &before) != 0 || !S_ISREG(before.st_mode) ||
-            static_cast<std::uint64_t>(before.st_size) > max_file_bytes)
-            return ReadStatus::Refused;
-        // One byte more than the file holds, so that a file that grew is seen.
-        const auto capacity = static_cast<std::size_t>(before.st_size) + 1;
+        // The status is looked at after the first read, which then tells whether the file changed
+        // meanwhile; from a device or a FIFO that read, not blocking, takes one bufferful at most.
+        // The room the last read used is used first, so that a file that stays as it was takes
+        // one read.
+        std::size_t room = std::max(first_read_bytes, snapshot.bytes.capacity());
+        struct stat status {};
+        if (sizing == Room::Sized && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            static_cast<std::uint64_t>(status.st_size) <= max_file_bytes)
+            room = static_cast<std::size_t>(status.st_size) + 1;
         std::size_t length = 0;
-        struct stat after {};
-        if (!read_all(file.get(), snapshot.bytes.make_room(capacity), capacity, length) ||
-            ::fstat(file.get(), &after) != 0)
+        if (!read_all(file.get(), snapshot.bytes.make_room(room), room, length) ||
+            ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            static_cast<std::uint64_t>(status.st_size) > max_file_bytes)
             return ReadStatus::Refused;
+        if (length == room) {
+            // More than the room held: the whole file again, into room for one byte more than it
+            // holds (so that a file that grew is seen), which replaces the first room rather
+            // than adding to it.
+            const struct stat first = status;
+            const auto capacity = std::max(static_cast<std::size_t>(status.st_size), length) + 1;
+            if (::lseek(file.get(), 0, SEEK_SET) != 0 ||
+                !read_all(file.get(), snapshot.bytes.make_room(capacity), capacity, length) ||
+                ::fstat(file.get(), &status) != 0)
+                return ReadStatus::Refused;
+            if (stamp_of(status) != stamp_of(first))
+                continue;
+        }
         snapshot.bytes.set_size(length);
-        switch (check_read(stamp_of(before), stamp_of(after), length, opened)) {
+        switch (check_read(stamp_of(status), length, opened)) {
         case ReadCheck::Changing:
             continue;
         case ReadCheck::Recent: {
-            const bool had_lock = lock.held();
-            // Without the lock (a folder that cannot be opened) the second read still tells.
+            // Once this program's writers wait (a folder that cannot be opened has no lock: the
+            // comparison still tells), the file must hold the same bytes when read once more.
             if (const auto real = follow_links(path))
                 lock.acquire(folder_of(*real), mode);
-            if (!had_lock && lock.held()) {
-                pause = false; // read it again at once, now that this program's writers wait
-                continue;
-            }
-            if (may_be_filling(length) && attempt + 1 < max_read_attempts)
+            if (may_be_filling(length) && ++filling_seen <= filling_attempts)
                 continue;
             struct stat again {};
             if (!holds_again(file.get(), snapshot.bytes.view()) || ::fstat(file.get(), &again) != 0 ||
-                stamp_of(again) != stamp_of(before))
+                stamp_of(again) != stamp_of(status))
                 continue;
             break;
         }
         case ReadCheck::Settled:
             break;
         }
-        snapshot.status = before;
+        snapshot.status = status;
         snapshot.file = std::move(file);
         return ReadStatus::Read;
     }
@@ -322,48 +346,56 @@ fs::path find(const fs::path& folder, std::string_view name) {
     return folder / wine::find_entry(folder, name).value_or(std::string(name));
 }
 
-std::optional<FileBytes> read_bytes(const fs::path& folder, std::string_view name) {
-    Snapshot snapshot;
+bool read_bytes(const fs::path& folder, std::string_view name, FileBytes& bytes) {
+    Snapshot snapshot(bytes);
     FolderLock lock;
-    std::string path = path_in(folder, name);
-    ReadStatus status = read_settled(path, snapshot, lock, FolderLock::Mode::Shared);
+    // The exact spelling first, so that only a miss costs a look through the folder; the path is
+    // built in place, as a path object or a string would cost more than parsing the file.
+    char exact[PATH_MAX];
+    const std::string_view folder_name = folder.native();
+    if (folder_name.size() + 1 + name.size() >= sizeof exact)
+        return false;
+    folder_name.copy(exact, folder_name.size());
+    exact[folder_name.size()] = '/';
+    name.copy(exact + folder_name.size() + 1, name.size());
+    exact[folder_name.size() + 1 + name.size()] = '\0';
+    ReadStatus status = read_settled(exact, snapshot, lock, FolderLock::Mode::Shared, Room::Kept);
     if (status == ReadStatus::Missing) {
         const std::string other = find(folder, name).native();
-        if (other != path)
-            status = read_settled(other, snapshot, lock, FolderLock::Mode::Shared);
+        if (other != exact)
+            status = read_settled(other.c_str(), snapshot, lock, FolderLock::Mode::Shared, Room::Kept);
     }
-    switch (status) {
-    case ReadStatus::Read:
-        return std::move(snapshot.bytes);
-    case ReadStatus::Missing:
-        return FileBytes();
-    case ReadStatus::Refused:
-        break;
-    }
-    return std::nullopt;
+    if (status == ReadStatus::Missing)
+        bytes.set_size(0);
+    return status != ReadStatus::Refused;
 }
 
 std::optional<std::string> read(const fs::path& folder, std::string_view name) {
-    const auto bytes = read_bytes(folder, name);
-    return bytes ? std::optional<std::string>(bytes->view()) : std::nullopt;
+    FileBytes bytes;
+    if (!read_bytes(folder, name, bytes))
+        return std::nullopt;
+    return std::string(bytes.view());
 }
 
 bool update(const fs::path& folder, std::string_view name, const EditChange& change) {
     std::string path = path_in(folder, name);
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
+    const bool exists = ::lstat(path.c_str(), &status) == 0;
+    if (!exists)
         path = find(folder, name).native();
     // The file a link names is replaced in its own folder; the link stays.
-    const auto target = follow_links(path);
+    const auto target = exists && !S_ISLNK(status.st_mode) ? std::optional(path) : follow_links(path);
     if (!target)
         return false;
     const std::string target_folder = folder_of(*target);
     FolderLock lock;
+    FileBytes bytes;
     for (int attempt = 0; attempt < max_write_attempts; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(retry_pause(attempt));
-        Snapshot old;
-        if (read_settled(*target, old, lock, FolderLock::Mode::Exclusive) == ReadStatus::Refused)
+        Snapshot old(bytes);
+        if (read_settled(target->c_str(), old, lock, FolderLock::Mode::Exclusive, Room::Sized) ==
+            ReadStatus::Refused)
             return false;
         const std::string_view old_bytes = old.bytes.view();
         const auto edit = change(old_bytes);
