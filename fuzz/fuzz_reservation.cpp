@@ -10,10 +10,8 @@
 #include "fuzz_support.h"
 
 #include "app/reservation_list.h"
-#include "platform/encoding.h"
 #include "platform/error.h"
 #include "platform/profile_file.h"
-#include "platform/profile_text.h"
 #include "platform/text.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
@@ -147,6 +145,7 @@ void check_lines(const std::vector<std::string>& lines, const std::vector<Slot>&
 // The list built from the file through the real store and toolkit.
 void check_list(const racefeed_fuzz::ScratchFolder& scratch, std::string_view file) {
     racefeed_fuzz::write_file(scratch.path() / profile::RACEFEED_INI, file);
+    racefeed_fuzz::make_old(scratch.path() / profile::RACEFEED_INI);
     platform::ProfileStore store(scratch.path());
     platform::ui::HeadlessToolkit toolkit;
     const profile::Profile profile = shared::program_profile(store, toolkit);
@@ -154,11 +153,10 @@ void check_list(const racefeed_fuzz::ScratchFolder& scratch, std::string_view fi
     platform::ui::ListBox list(form, "YOYAKU_LIST", {});
     app::ReservationList reservations(profile, list);
 
-    // What the list reads, in its order; the first empty value ends the program.
-    platform::Cp932Converter converter;
+    // What the list reads, in its order; the first empty value ends the program. (What the store
+    // reads out of any file is the profile target's matter.)
     auto stored = [&](std::string_view section, std::string_view key) {
-        return converter.to_utf8(
-            platform::profile_read(file, converter.to_cp932(section), converter.to_cp932(key)));
+        return store.get(profile::RACEFEED_INI, section, key);
     };
     namespace keys = profile::keys;
     bool ends = stored(keys::jockeys, keys::DOWNLOAD).empty() ||

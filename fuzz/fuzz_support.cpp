@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -104,6 +105,13 @@ void write_file(const fs::path& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush())
         fail("cannot write a scratch file", path.string());
+}
+
+void make_old(const fs::path& path) {
+    std::error_code error;
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1), error);
+    if (error)
+        fail("cannot date a scratch file", path.string());
 }
 
 std::string read_file(const fs::path& path) {

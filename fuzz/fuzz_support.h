@@ -51,6 +51,10 @@ private:
 // The whole file, written in place (not crash-safe: the targets set up their own files).
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::string read_file(const std::filesystem::path& path);
+// Dates the file's last change an hour back, as a profile that has been there a while: the store
+// reads a file changed a moment ago twice, and one that may still be being written (an empty
+// one, say) again for a tenth of a second before it takes it, which would slow the targets.
+void make_old(const std::filesystem::path& path);
 
 // A copy of bytes in a heap block of exactly their size: a read past their end is then one that
 // AddressSanitizer reports (a std::string has its terminating NUL and often spare room there).

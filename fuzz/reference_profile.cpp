@@ -192,4 +192,178 @@ std::string applied(std::string_view file, const Edit& edit) {
     return std::string(file.substr(0, edit.begin)) + edit.text + std::string(file.substr(edit.end));
 }
 
+namespace {
+
+// UTF-16LE: the units of the bytes after the mark, an odd last byte left out.
+std::u16string units_of(std::string_view bytes) {
+    std::u16string units;
+    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2)
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
+                                       static_cast<unsigned char>(bytes[at + 1]) << 8);
+    return units;
+}
+
+std::string bytes_of(std::u16string_view units) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+bool is_blank16(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\v';
+}
+
+std::u16string_view trim16(std::u16string_view text) {
+    while (!text.empty() && is_blank16(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_blank16(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::u16string folded16(std::u16string_view name) {
+    std::u16string result(name);
+    for (char16_t& c : result)
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+    return result;
+}
+
+bool same_units(std::u16string_view a, std::u16string_view b) {
+    return folded16(trim16(a)) == folded16(trim16(b));
+}
+
+std::vector<Line> lines_of16(std::u16string_view file) {
+    std::vector<Line> lines;
+    for (std::size_t begin = 0; begin < file.size();) {
+        std::size_t end = begin;
+        while (end < file.size() && file[end] != u'\r' && file[end] != u'\n')
+            ++end;
+        std::size_t next = end;
+        if (next < file.size())
+            next += file.substr(next, 2) == u"\r\n" ? 2 : 1;
+        lines.push_back({begin, end, next});
+        begin = next;
+    }
+    return lines;
+}
+
+struct Parsed16 {
+    Kind kind = Kind::Other;
+    std::u16string_view name;
+    std::u16string_view value;
+};
+
+Parsed16 parsed16(std::u16string_view text) {
+    const std::u16string_view content = trim16(text);
+    if (content.empty() || content.front() == u';')
+        return {};
+    if (content.front() == u'[') {
+        const std::u16string_view inside = content.substr(1);
+        return {Kind::Header, trim16(inside.substr(0, inside.find(u']'))), {}};
+    }
+    const std::size_t equals = text.find(u'=');
+    if (equals == std::u16string_view::npos)
+        return {};
+    return {Kind::Key, trim16(text.substr(0, equals)), trim16(text.substr(equals + 1))};
+}
+
+Place place_of16(std::u16string_view file, const std::vector<Line>& lines, std::u16string_view section,
+                 std::u16string_view key) {
+    Place place;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Parsed16 line = parsed16(file.substr(lines[i].begin, lines[i].end - lines[i].begin));
+        if (!place.header) {
+            if (line.kind == Kind::Header && same_units(line.name, section))
+                place.header = i;
+            continue;
+        }
+        if (line.kind == Kind::Header)
+            break;
+        if (line.kind != Kind::Key)
+            continue;
+        if (same_units(line.name, key)) {
+            place.key = i;
+            place.last_key.reset();
+            break;
+        }
+        place.last_key = i;
+    }
+    return place;
+}
+
+std::u16string_view unquoted16(std::u16string_view value) {
+    value = trim16(value);
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+} // namespace
+
+bool same_name_utf16(std::string_view a, std::string_view b) {
+    return same_units(units_of(a), units_of(b));
+}
+
+std::string value_as_read_utf16(std::string_view value) {
+    return bytes_of(unquoted16(units_of(value)));
+}
+
+std::string read_utf16(std::string_view file, std::string_view section, std::string_view key) {
+    const std::u16string s = units_of(section);
+    const std::u16string k = units_of(key);
+    if (!is_utf16(file) || section.size() % 2 || key.size() % 2 || trim16(s).empty() || trim16(k).empty())
+        return {};
+    const std::u16string units = units_of(file.substr(2));
+    const std::vector<Line> lines = lines_of16(units);
+    const Place place = place_of16(units, lines, s, k);
+    if (!place.key)
+        return {};
+    const Line& line = lines[*place.key];
+    return bytes_of(
+        unquoted16(parsed16(std::u16string_view(units).substr(line.begin, line.end - line.begin)).value));
+}
+
+std::optional<Edit> write_utf16(std::string_view file, std::string_view section, std::string_view key,
+                                std::string_view value) {
+    if (!is_utf16(file) || file.size() % 2 || section.size() % 2 || key.size() % 2 || value.size() % 2)
+        return std::nullopt;
+    const std::u16string section_units = units_of(section);
+    const std::u16string key_units = units_of(key);
+    const std::u16string value_units = units_of(value);
+    const std::u16string_view s = trim16(section_units);
+    const std::u16string_view k = trim16(key_units);
+    auto has_line_end = [](std::u16string_view text) {
+        return text.find_first_of(u"\r\n") != std::u16string_view::npos;
+    };
+    if (s.empty() || k.empty() || has_line_end(s) || has_line_end(k) || has_line_end(value_units))
+        return std::nullopt;
+
+    const std::u16string units = units_of(file.substr(2));
+    const std::vector<Line> lines = lines_of16(units);
+    const Place place = place_of16(units, lines, s, k);
+    auto at = [](std::size_t unit) { return 2 + 2 * unit; };
+    const std::u16string key_line = std::u16string(k) + u"=" + value_units;
+    if (place.key) {
+        const Line& line = lines[*place.key];
+        const Parsed16 old = parsed16(std::u16string_view(units).substr(line.begin, line.end - line.begin));
+        return Edit{Edit::Kind::ReplaceLine, at(line.begin), at(line.end),
+                    bytes_of(std::u16string(old.name) + u"=" + value_units)};
+    }
+    if (place.header) {
+        const Line& after = lines[place.last_key.value_or(*place.header)];
+        const std::u16string line_end = after.next == after.end ? u"\r\n" : u"";
+        return Edit{Edit::Kind::InsertLine, at(after.next), at(after.next),
+                    bytes_of(line_end + key_line + u"\r\n")};
+    }
+    const bool ends_in_line = units.empty() || units.back() == u'\r' || units.back() == u'\n';
+    const std::u16string text =
+        (ends_in_line ? u"" : u"\r\n") + (u"[" + std::u16string(s) + u"]\r\n") + key_line + u"\r\n";
+    return Edit{Edit::Kind::AppendSection, file.size(), file.size(), bytes_of(text)};
+}
+
 } // namespace racefeed_fuzz::reference

@@ -39,4 +39,14 @@ std::optional<Edit> write(std::string_view file, std::string_view section, std::
 
 std::string applied(std::string_view file, const Edit& edit);
 
+// The same over a UTF-16LE file (it starts with FF FE), each UTF-16 unit a character of its own;
+// names, values and results are UTF-16LE bytes without the mark, and the value read is not cut.
+// A file, name or value of odd length is refused for a write; a file's odd last byte is no
+// character when read.
+bool same_name_utf16(std::string_view a, std::string_view b);
+std::string value_as_read_utf16(std::string_view value);
+std::string read_utf16(std::string_view file, std::string_view section, std::string_view key);
+std::optional<Edit> write_utf16(std::string_view file, std::string_view section, std::string_view key,
+                                std::string_view value);
+
 } // namespace racefeed_fuzz::reference

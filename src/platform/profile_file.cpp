@@ -2,43 +2,120 @@
 
 #include "platform/profile_files.h"
 #include "platform/profile_text.h"
+#include "platform/profile_utf16.h"
 
 namespace platform {
 namespace {
 
+// Far more than the program's own names; beyond it the names are converted afresh.
+constexpr std::size_t max_names = 1024;
+
+// Files up to this size have their sections found once while their bytes stay the same. Beyond
+// it comparing the bytes would cost about as much as finding the sections again.
+constexpr std::size_t max_indexed_bytes = 64 << 10;
+
+// The room a read used is kept for the next read, unless it is large: a profile is a few
+// kilobytes, and the program keeps no more than that between calls.
+class ReleaseLargeRoom {
+public:
+    explicit ReleaseLargeRoom(profile_files::FileBytes& bytes) : m_bytes(bytes) {}
+    ~ReleaseLargeRoom() {
+        if (m_bytes.capacity() > 1 << 20)
+            m_bytes = profile_files::FileBytes();
+    }
+    ReleaseLargeRoom(const ReleaseLargeRoom&) = delete;
+    ReleaseLargeRoom& operator=(const ReleaseLargeRoom&) = delete;
+
+private:
+    profile_files::FileBytes& m_bytes;
+};
+
 bool is_bare_name(std::string_view file) {
-    return !file.empty() && file != "." && file != ".." &&
-           file.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    if (file.empty() || (file[0] == '.' && (file.size() == 1 || (file.size() == 2 && file[1] == '.'))))
+        return false;
+    return file.find('/') == std::string_view::npos && file.find('\\') == std::string_view::npos &&
+           file.find('\0') == std::string_view::npos;
 }
 
 } // namespace
 
 ProfileStore::ProfileStore(std::filesystem::path windows_directory)
-    : m_windows_directory(std::move(windows_directory)) {}
+    : m_windows_directory(std::move(windows_directory)) {
+    profile_files::remove_abandoned_temporaries(m_windows_directory);
+}
 
 std::filesystem::path ProfileStore::host_path(std::string_view file) const {
     return profile_files::find(m_windows_directory, file);
 }
 
+const ProfileStore::Names::value_type& ProfileStore::file_name(std::string_view utf8) const {
+    if (const auto found = m_names.find(utf8); found != m_names.end())
+        return *found;
+    std::string cp932 = m_converter.to_cp932(utf8);
+    std::string utf16 = utf8_to_utf16le(m_converter.to_utf8(cp932));
+    return *m_names.emplace(std::string(utf8), FileName{std::move(cp932), std::move(utf16)}).first;
+}
+
+const ProfileStore::FileName& ProfileStore::recent_file_name(std::string_view utf8) const {
+    // The names mostly come from the program's tables, at the same places call after call: a
+    // place remembered with its name spares hashing it; the name itself is compared all the same.
+    const auto place = reinterpret_cast<std::uintptr_t>(utf8.data());
+    const Names::value_type*& recent = m_recent[((place >> 3) ^ utf8.size()) % m_recent.size()];
+    if (!recent || recent->first != utf8)
+        recent = &file_name(utf8);
+    return recent->second;
+}
+
+std::pair<const ProfileStore::FileName&, const ProfileStore::FileName&>
+ProfileStore::file_names(std::string_view section, std::string_view key) const {
+    if (m_names.size() + 2 > max_names) {
+        m_names.clear();
+        m_recent.fill(nullptr);
+    }
+    const FileName& section_name = recent_file_name(section);
+    return {section_name, recent_file_name(key)};
+}
+
+ProfileIndex& ProfileStore::index_of(std::string_view text) const {
+    if (!m_index || m_indexed != text) {
+        m_index.emplace(text);
+        m_indexed.assign(text);
+    }
+    return *m_index;
+}
+
 std::string ProfileStore::get(std::string_view file, std::string_view section, std::string_view key) const {
     if (!is_bare_name(file))
         return {};
-    const auto bytes = profile_files::read(m_windows_directory, file);
-    if (!bytes)
+    const ReleaseLargeRoom release(m_bytes);
+    if (!profile_files::read_bytes(m_windows_directory, file, m_bytes))
         return {};
-    return m_converter.to_utf8(
-        profile_read(*bytes, m_converter.to_cp932(section), m_converter.to_cp932(key)));
+    const std::string_view text = m_bytes.view();
+    const auto [section_name, key_name] = file_names(section, key);
+    if (!is_utf16_profile(text))
+        return m_converter.to_utf8(text.size() <= max_indexed_bytes
+                                       ? index_of(text).read(text, section_name.cp932, key_name.cp932)
+                                       : profile_read(text, section_name.cp932, key_name.cp932));
+    // Returned as the narrow reader returns it: in code page 932, cut to its buffer.
+    const std::string value = utf16le_to_utf8(profile_read_utf16(text, section_name.utf16, key_name.utf16));
+    return m_converter.to_utf8(cut_to_result_buffer(m_converter.to_cp932(value)));
 }
 
 bool ProfileStore::write(std::string_view file, std::string_view section, std::string_view key,
                          std::string_view value) {
     if (!is_bare_name(file))
         return false;
-    const std::string section_bytes = m_converter.to_cp932(section);
-    const std::string key_bytes = m_converter.to_cp932(key);
+    // Named references, not a structured binding: lambdas capture those only from C++20 on, which
+    // not every compiler of the builds has.
+    const auto names = file_names(section, key);
+    const FileName& section_name = names.first;
+    const FileName& key_name = names.second;
     const std::string value_bytes = m_converter.to_cp932(value);
     return profile_files::update(m_windows_directory, file, [&](std::string_view old_bytes) {
-        return profile_write(old_bytes, section_bytes, key_bytes, value_bytes);
+        if (!is_utf16_profile(old_bytes))
+            return profile_edit(old_bytes, section_name.cp932, key_name.cp932, value_bytes);
+        return profile_edit_utf16(old_bytes, section_name.utf16, key_name.utf16,
+                                  utf8_to_utf16le(m_converter.to_utf8(value_bytes)));
     });
 }
 

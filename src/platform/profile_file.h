@@ -1,29 +1,39 @@
 #pragma once
 
 #include "platform/encoding.h"
+#include "platform/profile_file_rules.h"
+#include "platform/profile_text.h"
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace platform {
 
 // The Windows profile functions (get one string, write one string) over files in one Windows
-// directory. Names and values are UTF-8 and converted to code page 932 at each call; the file
-// is read afresh on every call and replaced crash-safely on every write that changes it.
-// It knows nothing of what the files mean.
+// directory. Names and values are UTF-8 and converted to code page 932 at each call (names once
+// each), as the narrow profile functions take them; a file saved as UTF-16LE is read and
+// written in UTF-16LE. The file is read afresh on every call and replaced crash-safely on every
+// write that changes it (see profile_files.h). It knows nothing of what the files mean.
 class ProfileStore {
 public:
+    // Removes what writers killed in the middle of a write left in the Windows directory.
     explicit ProfileStore(std::filesystem::path windows_directory);
 
     const std::filesystem::path& windows_directory() const { return m_windows_directory; }
 
     // `file` is a bare file name, found in the Windows directory ignoring ASCII case.
-    // "" when the file, section or key is missing or the value is empty.
+    // "" when the file, section or key is missing or the value is empty, and when the file
+    // cannot be read or is no profile (a folder, a device, a FIFO, a file beyond 64 MB).
     std::string get(std::string_view file, std::string_view section, std::string_view key) const;
 
     // false when the write could not be made (missing folder, read-only file or folder, full
-    // disk, a file that cannot be read, a UTF-16 file, a line break or a name that would not
+    // disk, a file that cannot be read or is no profile, a line break or a name that would not
     // read back); the old file is then untouched and no temporary file is left. A write that
     // would not change the file's bytes leaves the file untouched (and returns true).
     bool write(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
@@ -33,9 +43,34 @@ public:
     std::filesystem::path host_path(std::string_view file) const;
 
 private:
+    // A section or key name as each kind of file holds it.
+    struct FileName {
+        std::string cp932;
+        std::string utf16; // its code page 932 text in UTF-16LE, as the narrow functions pass it on
+    };
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    // Converted once each: the program uses a few dozen names again and again.
+    using Names = std::unordered_map<std::string, FileName, NameHash, std::equal_to<>>;
+    std::pair<const FileName&, const FileName&> file_names(std::string_view section,
+                                                           std::string_view key) const;
+    const Names::value_type& file_name(std::string_view utf8) const;
+    const FileName& recent_file_name(std::string_view utf8) const;
+
     std::filesystem::path m_windows_directory;
     // Kept open across calls; converting does not change what the store holds.
     mutable Cp932Converter m_converter;
+    mutable Names m_names;
+    mutable std::array<const Names::value_type*, 128> m_recent{};
+    // The room the last read used, for the next one; what it holds means nothing between calls.
+    mutable profile_files::FileBytes m_bytes;
+    // The sections of the bytes the last get read, found again only when the bytes differ: the
+    // file is read afresh all the same.
+    ProfileIndex& index_of(std::string_view text) const;
+    mutable std::string m_indexed;
+    mutable std::optional<ProfileIndex> m_index;
 };
 
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/profile_text.h"
 
 #include "platform/encoding.h"
-#include "platform/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,40 +10,140 @@ namespace {
 
 // The reader's result buffer holds 80 bytes, its terminating NUL among them.
 constexpr std::size_t max_value_bytes = 79;
-constexpr std::string_view crlf = "\r\n";
+constexpr std::string_view utf16_mark = "\xFF\xFE";
 
-bool is_blank(char byte) {
-    return byte == ' ' || byte == '\t' || byte == '\v';
+// The two encodings a file can be in, as sequences of units: the parser below reads either the
+// same way. Delimiters, blanks and line ends are ASCII; a unit is compared as a number.
+
+// Code page 932: a unit is a byte, a character one byte or two.
+class Cp932Text {
+public:
+    Cp932Text() = default;
+    explicit Cp932Text(std::string_view bytes) : m_bytes(bytes) {}
+
+    std::size_t size() const { return m_bytes.size(); }
+    bool empty() const { return m_bytes.empty(); }
+    unsigned unit(std::size_t i) const { return static_cast<unsigned char>(m_bytes[i]); }
+    std::size_t character_length(std::size_t i) const { return cp932_character_length(m_bytes, i); }
+    // The first unit `wanted` in [from, end), second bytes included; size() when none.
+    std::size_t find_unit(unsigned wanted, std::size_t from) const { return find_unit(wanted, from, size()); }
+    std::size_t find_unit(unsigned wanted, std::size_t from, std::size_t end) const {
+        const void* found = std::memchr(m_bytes.data() + from, static_cast<int>(wanted), end - from);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - m_bytes.data()) : size();
+    }
+    Cp932Text sub(std::size_t begin, std::size_t end) const {
+        return Cp932Text(m_bytes.substr(begin, end - begin));
+    }
+    std::string_view bytes() const { return m_bytes; }
+    static std::size_t bytes_per_unit() { return 1; }
+    static void append_ascii(std::string& out, std::string_view ascii) { out += ascii; }
+
+    // A last character that is a first byte without its second.
+    bool ends_in_lone_first_byte() const {
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < size(); i += character_length(i))
+            last = i;
+        return !empty() && last == size() - 1 && is_cp932_lead_byte(unit(last));
+    }
+
+private:
+    std::string_view m_bytes;
+};
+
+// UTF-16LE: a unit is two bytes, the low one first; every unit is taken as a character of its
+// own, as the halves of a surrogate pair are never a delimiter, a blank or an ASCII letter.
+class Utf16Text {
+public:
+    Utf16Text() = default;
+    // An even number of bytes.
+    explicit Utf16Text(std::string_view bytes) : m_bytes(bytes) {}
+
+    std::size_t size() const { return m_bytes.size() / 2; }
+    bool empty() const { return m_bytes.empty(); }
+    unsigned unit(std::size_t i) const {
+        return static_cast<unsigned char>(m_bytes[2 * i]) | static_cast<unsigned char>(m_bytes[2 * i + 1])
+                                                                << 8;
+    }
+    static std::size_t character_length(std::size_t) { return 1; }
+    std::size_t find_unit(unsigned wanted, std::size_t from) const { return find_unit(wanted, from, size()); }
+    std::size_t find_unit(unsigned wanted, std::size_t from, std::size_t end) const {
+        for (std::size_t at = 2 * from; at < 2 * end;) {
+            const void* found =
+                std::memchr(m_bytes.data() + at, static_cast<int>(wanted & 0xFF), 2 * end - at);
+            if (!found)
+                break;
+            const auto offset = static_cast<std::size_t>(static_cast<const char*>(found) - m_bytes.data());
+            if (offset % 2 == 0 && static_cast<unsigned char>(m_bytes[offset + 1]) == wanted >> 8)
+                return offset / 2;
+            at = offset + 1;
+        }
+        return size();
+    }
+    Utf16Text sub(std::size_t begin, std::size_t end) const {
+        return Utf16Text(m_bytes.substr(2 * begin, 2 * (end - begin)));
+    }
+    std::string_view bytes() const { return m_bytes; }
+    static std::size_t bytes_per_unit() { return 2; }
+    static void append_ascii(std::string& out, std::string_view ascii) {
+        for (char c : ascii) {
+            out += c;
+            out += '\0';
+        }
+    }
+    static bool ends_in_lone_first_byte() { return false; }
+
+private:
+    std::string_view m_bytes;
+};
+
+bool is_blank(unsigned unit) {
+    return unit == ' ' || unit == '\t' || unit == '\v';
 }
 
-std::string_view trim_blanks(std::string_view text) {
+bool is_line_end(unsigned unit) {
+    return unit == '\r' || unit == '\n';
+}
+
+unsigned ascii_upper(unsigned unit) {
+    return unit >= 'a' && unit <= 'z' ? unit - 'a' + 'A' : unit;
+}
+
+template <class Text> Text trim_blanks(Text text) {
     // Blanks are below 0x40, so none of them can be the second byte of a character.
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_blank(text.unit(begin)))
+        ++begin;
+    while (end > begin && is_blank(text.unit(end - 1)))
+        --end;
+    return text.sub(begin, end);
 }
 
 // The first `wanted` that is a character of its own, never the second byte of one.
-std::size_t find_character(std::string_view text, char wanted) {
-    for (std::size_t i = 0; i < text.size(); i += cp932_character_length(text, i))
-        if (text[i] == wanted)
+template <class Text> std::size_t find_character(const Text& text, char wanted) {
+    // Second bytes are 0x40 and above: a character below that is found as a unit.
+    if (static_cast<unsigned char>(wanted) < 0x40) {
+        const std::size_t found = text.find_unit(wanted, 0);
+        return found == text.size() ? std::string_view::npos : found;
+    }
+    for (std::size_t i = 0; i < text.size(); i += text.character_length(i))
+        if (text.unit(i) == static_cast<unsigned char>(wanted))
             return i;
     return std::string_view::npos;
 }
 
 // Names match ignoring the case of ASCII letters only; a double-byte character matches only
 // itself, though its second byte may look like a letter (ア is 83 41, ヂ is 83 61).
-bool names_match(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+template <class Text> bool names_match(const Text& a, const Text& b) {
+    // Most names that differ do so in their first unit.
+    if (a.size() != b.size() || (!a.empty() && ascii_upper(a.unit(0)) != ascii_upper(b.unit(0))))
         return false;
     for (std::size_t i = 0; i < a.size();) {
-        const std::size_t length = cp932_character_length(a, i);
+        const std::size_t length = a.character_length(i);
         if (length == 2) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1])
+            if (a.unit(i) != b.unit(i) || a.unit(i + 1) != b.unit(i + 1))
                 return false;
-        } else if (ascii_upper(a[i]) != ascii_upper(b[i])) {
+        } else if (ascii_upper(a.unit(i)) != ascii_upper(b.unit(i))) {
             return false;
         }
         i += length;
@@ -52,12 +151,14 @@ bool names_match(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool is_line_end(char byte) {
-    return byte == '\r' || byte == '\n';
+// Whether `name`, `size` units at `at` in the file, may be `wanted`: the same length and first
+// unit, which tells most names apart before names_match is asked.
+template <class Text> bool may_match(const Text& file, std::size_t at, std::size_t size, const Text& wanted) {
+    return size == wanted.size() && ascii_upper(file.unit(at)) == ascii_upper(wanted.unit(0));
 }
 
 // One line of the file: [begin, end) is its text, [end, next) its line end (empty on a last
-// line without one).
+// line without one). In units.
 struct Line {
     std::size_t begin;
     std::size_t end;
@@ -67,57 +168,122 @@ struct Line {
 };
 
 // The lines of a file, in order. A line end can never be the second byte of a character, so lines
-// are found without decoding; the next CR and the next LF are each looked for once and remembered,
-// so that a file costs linear time whatever its line ends.
-class LineScanner {
+// are found without decoding; the next LF is looked for once and remembered, and so is the next
+// CR unless the LF is near, so that a file costs linear time whatever its line ends.
+template <class Text> class LineScanner {
 public:
-    explicit LineScanner(std::string_view bytes) : m_bytes(bytes) {}
+    explicit LineScanner(const Text& text) : m_text(text) {}
 
-    bool at_end() const { return m_position >= m_bytes.size(); }
+    bool at_end() const { return m_position >= m_text.size(); }
 
     Line next() {
         const std::size_t begin = m_position;
-        const std::size_t end =
-            std::min(find_from(begin, '\r', m_next_cr), find_from(begin, '\n', m_next_lf));
+        const std::size_t end = line_end_from(begin);
         std::size_t next = end;
-        if (end < m_bytes.size())
-            next += m_bytes[end] == '\r' && end + 1 < m_bytes.size() && m_bytes[end + 1] == '\n' ? 2 : 1;
+        if (end < m_text.size())
+            next +=
+                m_text.unit(end) == '\r' && end + 1 < m_text.size() && m_text.unit(end + 1) == '\n' ? 2 : 1;
         m_position = next;
         return {begin, end, next};
     }
 
-    // Moves to the start of the next header line, jumping from '[' to '[' instead of splitting
-    // the lines in between. A '[' begins a header when only blanks stand between it and the
-    // start of its line; it cannot then be the second byte of a character.
-    void skip_to_header() {
-        for (std::size_t from = m_position; from < m_bytes.size();) {
-            const void* found = std::memchr(m_bytes.data() + from, '[', m_bytes.size() - from);
-            if (!found)
-                break;
-            const auto bracket = static_cast<std::size_t>(static_cast<const char*>(found) - m_bytes.data());
-            std::size_t begin = bracket;
-            while (begin > m_position && is_blank(m_bytes[begin - 1]))
+    std::size_t position() const { return m_position; }
+    // `line_start`: the start of a line at or after the position.
+    void move_to(std::size_t line_start) { m_position = line_start; }
+
+    // Where a line starts, and where its first unit other than a blank is.
+    struct LineStart {
+        std::size_t line;
+        std::size_t first;
+    };
+
+    // A unit looked for again and again further on: where it was found last is remembered, so
+    // that no part of the file is searched twice.
+    struct UnitSearch {
+        explicit UnitSearch(unsigned wanted) : unit(wanted) {}
+        unsigned unit;
+        std::size_t next = std::string_view::npos; // npos: not looked for yet
+    };
+
+    // The first line from the position on whose first unit other than a blank is `wanted` or
+    // `also` (the same search, or another), looked for from `from` (the position, or later within
+    // its line); at `end` when none starts before `end`. Lines are jumped over, not split. Such a
+    // unit cannot be the second byte of a character, which follows its first byte.
+    LineStart find_line_starting(UnitSearch& wanted, UnitSearch& also, std::size_t from,
+                                 std::size_t end) const {
+        while (true) {
+            const std::size_t found = std::min(next_at(wanted, from), next_at(also, from));
+            if (found >= end)
+                return {end, end};
+            std::size_t begin = found;
+            while (begin > m_position && is_blank(m_text.unit(begin - 1)))
                 --begin;
-            if (begin == m_position || is_line_end(m_bytes[begin - 1])) {
-                m_position = begin;
+            if (begin == m_position || is_line_end(m_text.unit(begin - 1)))
+                return {begin, found};
+            from = found + 1;
+        }
+    }
+    LineStart find_line_starting(UnitSearch& wanted, std::size_t from, std::size_t end) const {
+        return find_line_starting(wanted, wanted, from, end);
+    }
+
+    // Moves to the start of the next header line of the section `section`, from header to header.
+    void skip_to_section(const Text& section) {
+        UnitSearch bracket('[');
+        for (std::size_t from = m_position; from < m_text.size();) {
+            const LineStart header = find_line_starting(bracket, from, m_text.size());
+            if (header.line == m_text.size())
+                break;
+            if (header_may_name(header.first, section) && names_match(header_name(header.first), section)) {
+                m_position = header.line;
                 return;
             }
-            from = bracket + 1;
+            from = header.first + 1;
         }
-        m_position = m_bytes.size();
+        m_position = m_text.size();
     }
 
 private:
-    std::size_t find_from(std::size_t from, char wanted, std::size_t& known) const {
-        if (known == std::string_view::npos || known < from) {
-            const void* found = std::memchr(m_bytes.data() + from, wanted, m_bytes.size() - from);
-            known = found ? static_cast<std::size_t>(static_cast<const char*>(found) - m_bytes.data())
-                          : m_bytes.size();
-        }
+    std::size_t next_at(UnitSearch& search, std::size_t from) const {
+        if (search.next == std::string_view::npos || search.next < from)
+            search.next = m_text.find_unit(search.unit, from);
+        return search.next;
+    }
+
+    // The first characters must match: most headers differ there, which spares finding their
+    // ends. Case is ignored for ASCII only, as in names_match.
+    bool header_may_name(std::size_t bracket, const Text& section) const {
+        std::size_t first = bracket + 1;
+        while (first < m_text.size() && is_blank(m_text.unit(first)))
+            ++first;
+        return first < m_text.size() && ascii_upper(m_text.unit(first)) == ascii_upper(section.unit(0));
+    }
+
+    // The name of the header whose '[' is at `bracket`: up to the first ']' or the end of the
+    // line, trimmed. As parse_line finds it, without looking for the line's end first.
+    Text header_name(std::size_t bracket) const {
+        std::size_t end = bracket + 1;
+        while (end < m_text.size() && m_text.unit(end) != ']' && !is_line_end(m_text.unit(end)))
+            end += m_text.character_length(end);
+        return trim_blanks(m_text.sub(bracket + 1, std::min(end, m_text.size())));
+    }
+
+    std::size_t line_end_from(std::size_t from) {
+        // A CR before the next LF ends the line there; on a usual line it is looked for up to the
+        // LF only, else the next CR is remembered as the LF is.
+        const std::size_t lf = find_from(from, '\n', m_next_lf);
+        if (lf - from <= 128)
+            return std::min(lf, m_text.find_unit('\r', from, lf));
+        return std::min(lf, find_from(from, '\r', m_next_cr));
+    }
+
+    std::size_t find_from(std::size_t from, unsigned wanted, std::size_t& known) const {
+        if (known == std::string_view::npos || known < from)
+            known = m_text.find_unit(wanted, from);
         return known;
     }
 
-    std::string_view m_bytes;
+    const Text& m_text;
     std::size_t m_position = 0;                     // always the start of a line
     std::size_t m_next_cr = std::string_view::npos; // npos: not looked for yet
     std::size_t m_next_lf = std::string_view::npos;
@@ -125,58 +291,91 @@ private:
 
 enum class LineKind { Other, Header, Key };
 
-struct ParsedLine {
+template <class Text> struct ParsedLine {
     LineKind kind = LineKind::Other;
-    std::string_view name;  // section name of a header, key of a key line; trimmed
-    std::string_view value; // value of a key line; trimmed, quotes still on
+    Text name;  // section name of a header, key of a key line; trimmed
+    Text value; // value of a key line; trimmed, quotes still on
 };
 
-ParsedLine parse_line(std::string_view text) {
-    const std::string_view content = trim_blanks(text);
-    if (content.empty() || content.front() == ';')
+template <class Text> ParsedLine<Text> parse_line(const Text& text) {
+    const Text content = trim_blanks(text);
+    if (content.empty() || content.unit(0) == ';')
         return {};
-    if (content.front() == '[') {
-        std::string_view name = content.substr(1);
-        name = name.substr(0, find_character(name, ']'));
-        return {LineKind::Header, trim_blanks(name), {}};
+    if (content.unit(0) == '[') {
+        const Text name = content.sub(1, content.size());
+        return {
+            LineKind::Header, trim_blanks(name.sub(0, std::min(find_character(name, ']'), name.size()))), {}};
     }
     const std::size_t equals = find_character(text, '=');
     if (equals == std::string_view::npos)
         return {};
     // A line "=x" is a key line with an empty key: it counts where new keys go, but no name
     // asked for is empty, so it is never found.
-    return {LineKind::Key, trim_blanks(text.substr(0, equals)), trim_blanks(text.substr(equals + 1))};
+    return {LineKind::Key, trim_blanks(text.sub(0, equals)), trim_blanks(text.sub(equals + 1, text.size()))};
 }
 
 // Where a key is, or would go, in the first section of a name.
-struct Lookup {
+template <class Text> struct Lookup {
     bool section_found = false;
     Line header{};
     bool key_found = false;
-    Line key_line{};     // the key's line when found
-    ParsedLine key_text; // the key's line, parsed
+    Line key_line{};           // the key's line when found
+    ParsedLine<Text> key_text; // the key's line, parsed
     bool section_has_keys = false;
     Line last_key_line{}; // when the key is not found: the section's last key line
 };
 
-Lookup look_up(std::string_view bytes, std::string_view section, std::string_view key) {
-    Lookup found;
-    LineScanner lines(bytes);
-    auto text_of = [bytes](const Line& line) { return bytes.substr(line.begin, line.end - line.begin); };
-    // Lines outside any section of that name are no concern: only headers are looked at.
-    while (!found.section_found) {
-        lines.skip_to_header();
-        if (lines.at_end())
-            return found;
+// The key's line in the section whose lines run from the scanner's position to `section_end`.
+// Only a line that starts with the key's first character can be its line: those are jumped to.
+template <class Text>
+void find_key_to_read(const Text& file, LineScanner<Text>& lines, const Text& key, std::size_t section_end,
+                      Lookup<Text>& found) {
+    const unsigned first = key.unit(0);
+    const unsigned other_case = first >= 'a' && first <= 'z'   ? first - 'a' + 'A'
+                                : first >= 'A' && first <= 'Z' ? first - 'A' + 'a'
+                                                               : first;
+    typename LineScanner<Text>::UnitSearch first_search(first), other_case_search(other_case);
+    auto& also = other_case == first ? first_search : other_case_search;
+    while (true) {
+        const std::size_t begin =
+            lines.find_line_starting(first_search, also, lines.position(), section_end).line;
+        if (begin == section_end)
+            return;
+        lines.move_to(begin);
         const Line line = lines.next();
-        if (names_match(parse_line(text_of(line)).name, section)) {
-            found.section_found = true;
-            found.header = line;
+        const ParsedLine<Text> parsed = parse_line(file.sub(line.begin, line.end));
+        if (parsed.kind == LineKind::Key && names_match(parsed.name, key)) {
+            found.key_found = true;
+            found.key_line = line;
+            found.key_text = parsed;
+            return;
         }
+    }
+}
+
+// What a look-up is for: a read needs the key's line only, a write also where a new key goes.
+enum class Purpose { Read, Write };
+
+template <class Text>
+Lookup<Text> look_up(const Text& file, const Text& section, const Text& key, Purpose purpose) {
+    Lookup<Text> found;
+    LineScanner<Text> lines(file);
+    auto text_of = [&file](const Line& line) { return file.sub(line.begin, line.end); };
+    // Lines outside any section of that name are no concern: only headers are looked at.
+    lines.skip_to_section(section);
+    if (lines.at_end())
+        return found;
+    found.section_found = true;
+    found.header = lines.next();
+    if (purpose == Purpose::Read) {
+        typename LineScanner<Text>::UnitSearch bracket('[');
+        const std::size_t section_end = lines.find_line_starting(bracket, lines.position(), file.size()).line;
+        find_key_to_read(file, lines, key, section_end, found);
+        return found;
     }
     while (!lines.at_end()) {
         const Line line = lines.next();
-        const ParsedLine parsed = parse_line(text_of(line));
+        const ParsedLine<Text> parsed = parse_line(text_of(line));
         if (parsed.kind == LineKind::Header)
             break; // only the first section of the name counts
         if (parsed.kind != LineKind::Key)
@@ -193,10 +392,99 @@ Lookup look_up(std::string_view bytes, std::string_view section, std::string_vie
     return found;
 }
 
-std::string_view without_outer_quotes(std::string_view value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        return value.substr(1, value.size() - 2);
+template <class Text> Text without_outer_quotes(const Text& value) {
+    if (value.size() >= 2 && (value.unit(0) == '"' || value.unit(0) == '\'') &&
+        value.unit(value.size() - 1) == value.unit(0))
+        return value.sub(1, value.size() - 1);
     return value;
+}
+
+// The value as read, trimmed and without its quotes; std::nullopt when the key is not there.
+template <class Text> std::optional<Text> read_value(const Text& file, Text section, Text key) {
+    // Trimmed as the file's names are, so that every name written is found again.
+    section = trim_blanks(section);
+    key = trim_blanks(key);
+    if (section.empty() || key.empty())
+        return std::nullopt;
+    const Lookup<Text> found = look_up(file, section, key, Purpose::Read);
+    if (!found.key_found)
+        return std::nullopt;
+    return without_outer_quotes(found.key_text.value);
+}
+
+template <class Text> bool holds_line_end(const Text& text) {
+    return text.find_unit('\r', 0) < text.size() || text.find_unit('\n', 0) < text.size();
+}
+
+// A name that would not read back as itself, or would change the file's structure.
+template <class Text> bool is_writable_name(const Text& name, char forbidden) {
+    return !name.empty() && !holds_line_end(name) &&
+           find_character(name, forbidden) == std::string_view::npos;
+}
+
+// The write as an edit of `file`, in units; its text in the file's encoding.
+template <class Text>
+std::optional<ProfileEdit> edit_of(const Text& file, Text section, Text key, const Text& value) {
+    // Trimmed as the file's names are, so that every name written is found again.
+    section = trim_blanks(section);
+    key = trim_blanks(key);
+    // A key with '=' or a section with ']' would be read back as another name; a key starting
+    // with '[' or ';' would become a header or a comment; a line break would inject lines.
+    if (!is_writable_name(section, ']') || !is_writable_name(key, '=') || key.unit(0) == '[' ||
+        key.unit(0) == ';' || holds_line_end(value))
+        return std::nullopt;
+
+    const Lookup<Text> found = look_up(file, section, key, Purpose::Write);
+    ProfileEdit edit;
+    auto append_key_line = [&](const Text& name) {
+        edit.text.append(name.bytes());
+        Text::append_ascii(edit.text, "=");
+        edit.text.append(value.bytes());
+    };
+    if (found.key_found) {
+        edit.begin = found.key_line.begin;
+        edit.end = found.key_line.end;
+        append_key_line(found.key_text.name);
+    } else if (found.section_found) {
+        const Line& after = found.section_has_keys ? found.last_key_line : found.header;
+        edit.begin = edit.end = after.next;
+        if (!after.has_line_end())
+            Text::append_ascii(edit.text, "\r\n");
+        append_key_line(key);
+        Text::append_ascii(edit.text, "\r\n");
+    } else {
+        // A new header whose name ends in a lone first byte would take its ']' for the second.
+        if (section.ends_in_lone_first_byte())
+            return std::nullopt;
+        edit.begin = edit.end = file.size();
+        if (!file.empty() && !is_line_end(file.unit(file.size() - 1)))
+            Text::append_ascii(edit.text, "\r\n");
+        Text::append_ascii(edit.text, "[");
+        edit.text.append(section.bytes());
+        Text::append_ascii(edit.text, "]\r\n");
+        append_key_line(key);
+        Text::append_ascii(edit.text, "\r\n");
+    }
+    edit.begin *= Text::bytes_per_unit();
+    edit.end *= Text::bytes_per_unit();
+    return edit;
+}
+
+// The characters of a UTF-16LE file: after the mark, whole units only.
+Utf16Text utf16_units(std::string_view file_bytes) {
+    const std::string_view units = file_bytes.substr(utf16_mark.size());
+    return Utf16Text(units.substr(0, units.size() & ~std::size_t{1}));
+}
+
+} // namespace
+
+std::string ProfileEdit::applied_to(std::string_view file_bytes) const {
+    std::string result;
+    result.reserve(file_bytes.size() - (end - begin) + text.size());
+    result.append(file_bytes.substr(0, begin));
+    result.append(text);
+    result.append(file_bytes.substr(end));
+    return result;
 }
 
 std::string_view cut_to_result_buffer(std::string_view value) {
@@ -212,90 +500,111 @@ std::string_view cut_to_result_buffer(std::string_view value) {
     return value.substr(0, length);
 }
 
-// Windows reads a file that starts with the UTF-16LE mark as UTF-16; the program never writes
-// one, so such a file reads as empty and is never rewritten as code page 932.
-bool is_utf16_file(std::string_view bytes) {
-    return bytes.starts_with("\xFF\xFE");
+bool is_utf16_profile(std::string_view file_bytes) {
+    return file_bytes.starts_with(utf16_mark);
 }
-
-// A name that would not read back as itself, or would change the file's structure.
-bool is_writable_name(std::string_view name, char forbidden) {
-    return !name.empty() && name.find_first_of(crlf) == std::string_view::npos &&
-           find_character(name, forbidden) == std::string_view::npos;
-}
-
-// A new section whose last character is a first byte without its second would take the closing
-// ']' of its header for that second byte, and the header would then name another section.
-bool ends_in_lone_first_byte(std::string_view name) {
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < name.size(); i += cp932_character_length(name, i))
-        last = i;
-    return !name.empty() && last == name.size() - 1 &&
-           is_cp932_lead_byte(static_cast<unsigned char>(name.back()));
-}
-
-} // namespace
 
 std::string profile_read(std::string_view file_bytes, std::string_view section, std::string_view key) {
-    // Trimmed as the file's names are, so that every name written is found again.
-    section = trim_blanks(section);
-    key = trim_blanks(key);
-    if (section.empty() || key.empty() || is_utf16_file(file_bytes))
+    if (is_utf16_profile(file_bytes))
         return {};
-    const Lookup found = look_up(file_bytes, section, key);
-    if (!found.key_found)
-        return {};
-    return std::string(cut_to_result_buffer(without_outer_quotes(found.key_text.value)));
+    const auto value = read_value(Cp932Text(file_bytes), Cp932Text(section), Cp932Text(key));
+    return value ? std::string(cut_to_result_buffer(value->bytes())) : std::string();
+}
+
+std::optional<ProfileEdit> profile_edit(std::string_view file_bytes, std::string_view section,
+                                        std::string_view key, std::string_view value) {
+    if (is_utf16_profile(file_bytes))
+        return std::nullopt;
+    return edit_of(Cp932Text(file_bytes), Cp932Text(section), Cp932Text(key), Cp932Text(value));
 }
 
 std::optional<std::string> profile_write(std::string_view file_bytes, std::string_view section,
                                          std::string_view key, std::string_view value) {
-    // Trimmed as the file's names are, so that every name written is found again.
-    section = trim_blanks(section);
-    key = trim_blanks(key);
-    // A key with '=' or a section with ']' would be read back as another name; a key starting
-    // with '[' or ';' would become a header or a comment; a line break would inject lines.
-    if (!is_writable_name(section, ']') || !is_writable_name(key, '=') || key.front() == '[' ||
-        key.front() == ';' || value.find_first_of(crlf) != std::string_view::npos ||
-        is_utf16_file(file_bytes))
-        return std::nullopt;
+    const auto edit = profile_edit(file_bytes, section, key, value);
+    return edit ? std::optional<std::string>(edit->applied_to(file_bytes)) : std::nullopt;
+}
 
-    const Lookup found = look_up(file_bytes, section, key);
-    std::string result;
-    result.reserve(file_bytes.size() + section.size() + key.size() + value.size() + 8);
-    if (found.key_found) {
-        const Line& line = found.key_line;
-        result.append(file_bytes.substr(0, line.begin));
-        result.append(found.key_text.name);
-        result += '=';
-        result.append(value);
-        result.append(file_bytes.substr(line.end));
-    } else if (found.section_found) {
-        const Line& after = found.section_has_keys ? found.last_key_line : found.header;
-        result.append(file_bytes.substr(0, after.next));
-        if (!after.has_line_end())
-            result.append(crlf);
-        result.append(key);
-        result += '=';
-        result.append(value);
-        result.append(crlf);
-        result.append(file_bytes.substr(after.next));
-    } else {
-        if (ends_in_lone_first_byte(section))
-            return std::nullopt;
-        result.append(file_bytes);
-        if (!file_bytes.empty() && !is_line_end(file_bytes.back()))
-            result.append(crlf);
-        result += '[';
-        result.append(section);
-        result += ']';
-        result.append(crlf);
-        result.append(key);
-        result += '=';
-        result.append(value);
-        result.append(crlf);
+std::string profile_read_utf16(std::string_view file_bytes, std::string_view section, std::string_view key) {
+    if (!is_utf16_profile(file_bytes) || section.size() % 2 != 0 || key.size() % 2 != 0)
+        return {};
+    const auto value = read_value(utf16_units(file_bytes), Utf16Text(section), Utf16Text(key));
+    return value ? std::string(value->bytes()) : std::string();
+}
+
+std::optional<ProfileEdit> profile_edit_utf16(std::string_view file_bytes, std::string_view section,
+                                              std::string_view key, std::string_view value) {
+    if (!is_utf16_profile(file_bytes) || file_bytes.size() % 2 != 0 || section.size() % 2 != 0 ||
+        key.size() % 2 != 0 || value.size() % 2 != 0)
+        return std::nullopt;
+    auto edit = edit_of(utf16_units(file_bytes), Utf16Text(section), Utf16Text(key), Utf16Text(value));
+    if (edit) {
+        edit->begin += utf16_mark.size();
+        edit->end += utf16_mark.size();
     }
-    return result;
+    return edit;
+}
+
+namespace {
+
+std::size_t offset_in(std::string_view file_bytes, const Cp932Text& part) {
+    return static_cast<std::size_t>(part.bytes().data() - file_bytes.data());
+}
+
+} // namespace
+
+ProfileIndex::ProfileIndex(std::string_view file_bytes) {
+    if (is_utf16_profile(file_bytes))
+        return;
+    const Cp932Text file(file_bytes);
+    LineScanner<Cp932Text> lines(file);
+    LineScanner<Cp932Text>::UnitSearch bracket('[');
+    while (true) {
+        const std::size_t header = lines.find_line_starting(bracket, lines.position(), file.size()).line;
+        if (!m_sections.empty())
+            m_sections.back().end = header;
+        if (header == file.size())
+            return;
+        lines.move_to(header);
+        const Line line = lines.next();
+        const Cp932Text name = parse_line(file.sub(line.begin, line.end)).name;
+        const std::size_t name_begin = offset_in(file_bytes, name);
+        m_sections.push_back({name_begin, name_begin + name.size(), line.next, file.size()});
+    }
+}
+
+std::string ProfileIndex::read(std::string_view file_bytes, std::string_view section, std::string_view key) {
+    const Cp932Text file(file_bytes);
+    const Cp932Text section_name = trim_blanks(Cp932Text(section));
+    const Cp932Text key_name = trim_blanks(Cp932Text(key));
+    if (section_name.empty() || key_name.empty())
+        return {};
+    for (Section& candidate : m_sections) {
+        if (!may_match(file, candidate.name_begin, candidate.name_end - candidate.name_begin, section_name) ||
+            !names_match(file.sub(candidate.name_begin, candidate.name_end), section_name))
+            continue;
+        // Only the first section of the name counts. Its key lines are found the first time.
+        if (!candidate.keys_found) {
+            LineScanner<Cp932Text> lines(file);
+            lines.move_to(candidate.body);
+            while (lines.position() < candidate.end) {
+                const Line line = lines.next();
+                const ParsedLine<Cp932Text> parsed = parse_line(file.sub(line.begin, line.end));
+                if (parsed.kind == LineKind::Key)
+                    candidate.keys.push_back({offset_in(file_bytes, parsed.name), parsed.name.size(),
+                                              offset_in(file_bytes, parsed.value), parsed.value.size()});
+            }
+            candidate.keys_found = true;
+        }
+        for (const KeyLine& line : candidate.keys) {
+            if (may_match(file, line.name, line.name_size, key_name) &&
+                names_match(file.sub(line.name, line.name + line.name_size), key_name)) {
+                const Cp932Text value = file.sub(line.value, line.value + line.value_size);
+                return std::string(cut_to_result_buffer(without_outer_quotes(value).bytes()));
+            }
+        }
+        return {};
+    }
+    return {};
 }
 
 } // namespace platform

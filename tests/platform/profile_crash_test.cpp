@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,8 @@ public:
         return m_pid > 0 && ::read(m_output, &byte, 1) == 1 && byte == 'r';
     }
 
+    pid_t pid() const { return m_pid; }
+
     // The wait status after SIGKILL.
     int kill() {
         ::kill(m_pid, SIGKILL);
@@ -66,6 +70,14 @@ private:
     pid_t m_pid = -1;
     int m_output = -1;
 };
+
+std::vector<std::string> files_besides_the_profile(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& file : fs::directory_iterator(folder))
+        if (file.path().filename() != crash_profile::file_name)
+            names.push_back(file.path().filename().string());
+    return names;
+}
 
 // Whether the keys hold one round's values up to some entry and the round before after it, as
 // writes in entry order leave them; the lowest round.
@@ -96,11 +108,12 @@ TEST(ProfileCrash, KilledWriterLeavesEveryKeyOldOrNew) {
     int previous = 0;
     crash_profile::Rounds previous_rounds{};
     int kills_after_a_write = 0;
-    int leftover_temporaries = 0;
+    int temporaries_left = 0;
     for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         WriterProcess writer(prefix.windows_directory());
         ASSERT_TRUE(writer.ready());
+        const pid_t writer_pid = writer.pid();
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         const int status = writer.kill();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended on its own";
@@ -122,20 +135,20 @@ TEST(ProfileCrash, KilledWriterLeavesEveryKeyOldOrNew) {
         previous_rounds = rounds;
         ASSERT_EQ(prefix.read_windows_file(crash_profile::file_name), crash_profile::file_bytes(rounds));
 
-        leftover_temporaries = 0;
-        for (const auto& file : fs::directory_iterator(prefix.windows_directory())) {
-            const std::string name = file.path().filename().string();
-            if (name == crash_profile::file_name)
-                continue;
-            ASSERT_TRUE(name.starts_with(".RACEFEED.INI.") && name.size() == 20) << name;
-            ++leftover_temporaries;
+        // A writer killed between creating its temporary file and renaming it leaves that file
+        // behind, named after it; the next start of the program removes it.
+        const std::string own_prefix = ".RACEFEED.INI." + std::to_string(writer_pid) + ".";
+        for (const std::string& name : files_besides_the_profile(prefix.windows_directory())) {
+            ASSERT_TRUE(name.starts_with(own_prefix) && name.size() == own_prefix.size() + 6) << name;
+            ++temporaries_left;
         }
+        const platform::ProfileStore next_start(prefix.windows_directory());
+        ASSERT_EQ(files_besides_the_profile(prefix.windows_directory()), std::vector<std::string>{});
     }
     // Kills that all came before the first write would have tested nothing.
     EXPECT_GE(kills_after_a_write, kills / 10);
     RecordProperty("kills_after_a_write", kills_after_a_write);
-    // A writer killed between creating its temporary file and renaming it leaves that file behind.
-    RecordProperty("leftover_temporary_files", leftover_temporaries);
+    RecordProperty("temporary_files_left_by_kills", temporaries_left);
 }
 
 } // namespace

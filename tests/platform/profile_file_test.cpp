@@ -121,21 +121,51 @@ TEST_F(ProfileStoreTest, MissingFolderFailsAndReadsEmpty) {
 }
 
 TEST_F(ProfileStoreTest, FilesThatAreNoProfileAreNeitherReadNorReplaced) {
-    // A folder in the file's place, a UTF-16 file Windows would read as such, a name with a folder.
+    // A folder in the file's place, a name with a folder.
     fs::create_directory(windows_file("RACEFEED.INI"));
     EXPECT_EQ(store.get("RACEFEED.INI", "s", "k"), "");
     EXPECT_FALSE(store.write("RACEFEED.INI", "s", "k", "v"));
     EXPECT_TRUE(fs::is_directory(windows_file("RACEFEED.INI")));
 
-    const std::string utf16 = "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0v\0"s;
-    system.write_windows_file("WIDE.INI", utf16);
-    EXPECT_EQ(store.get("WIDE.INI", "s", "k"), "");
-    EXPECT_FALSE(store.write("WIDE.INI", "s", "k", "w"));
-    EXPECT_EQ(system.read_windows_file("WIDE.INI"), utf16);
-
     EXPECT_FALSE(store.write("../OUTSIDE.INI", "s", "k", "v"));
     EXPECT_FALSE(fs::exists(system.windows_directory().parent_path() / "OUTSIDE.INI"));
-    EXPECT_EQ(system.windows_directory_entries(), (std::vector<std::string>{"RACEFEED.INI", "WIDE.INI"}));
+    EXPECT_EQ(system.windows_directory_entries(), std::vector<std::string>{"RACEFEED.INI"});
+}
+
+std::string utf16le(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// A profile a Windows editor saved as "Unicode": UTF-16LE after the mark FF FE. It is read and
+// written in UTF-16LE by the same rules as a code page 932 one, every other byte kept; names
+// and values pass through code page 932 as they do through the narrow profile functions.
+TEST_F(ProfileStoreTest, ReadsAndWritesUtf16Files) {
+    system.write_windows_file("RACEFEED.INI",
+                              utf16le(u"; メモ 𝄞\r\n[DOWNLOAD]\r\nPATH=C:\\競馬\r\nCAFE=café\r\n\r\n"
+                                      u"[出馬表]\n 札幌 = \"10000-00-0000\"\n"));
+    EXPECT_EQ(store.get("RACEFEED.INI", "download", "path"), "C:\\競馬");
+    EXPECT_EQ(store.get("RACEFEED.INI", "出馬表", "札幌"), "10000-00-0000");
+    EXPECT_EQ(store.get("RACEFEED.INI", "DOWNLOAD", "CAFE"), "caf?");
+
+    EXPECT_TRUE(store.write("RACEFEED.INI", "出馬表", "札幌", "00000-00-0000"));
+    EXPECT_TRUE(store.write("RACEFEED.INI", "出馬表", "函館", "10000-00-0000"));
+    EXPECT_TRUE(store.write("RACEFEED.INI", "SAVE", "AUTO", "NO"));
+    EXPECT_TRUE(store.write("RACEFEED.INI", "DOWNLOAD", "PATH", "C:\\競馬"));
+    EXPECT_EQ(system.read_windows_file("RACEFEED.INI"),
+              utf16le(u"; メモ 𝄞\r\n[DOWNLOAD]\r\nPATH=C:\\競馬\r\nCAFE=café\r\n\r\n"
+                      u"[出馬表]\n札幌=00000-00-0000\n函館=10000-00-0000\r\n[SAVE]\r\nAUTO=NO\r\n"));
+
+    // The result is cut as the code page 932 text it is returned as: 79 bytes, whole characters.
+    std::string forty;
+    for (int i = 0; i < 40; ++i)
+        forty += "競";
+    EXPECT_TRUE(store.write("RACEFEED.INI", "s", "k", forty));
+    EXPECT_EQ(store.get("RACEFEED.INI", "s", "k"), forty.substr(0, 39 * std::string("競").size()));
 }
 
 } // namespace

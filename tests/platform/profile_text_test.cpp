@@ -11,6 +11,7 @@
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 using platform::profile_read;
 using platform::profile_write;
@@ -46,10 +47,12 @@ struct ReadCase {
     std::string expected;
 };
 
+// Each read is made by the reader and by the index of the file's sections the store keeps.
 void check_reads(const std::vector<ReadCase>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(profile_read(c.file, c.section, c.key), c.expected);
+        EXPECT_EQ(platform::ProfileIndex(c.file).read(c.file, c.section, c.key), c.expected);
     }
 }
 
@@ -158,6 +161,13 @@ TEST(ProfileRead, HugeLinesAndFiles) {
     big += "[last]\r\nkey=found\r\n";
     EXPECT_EQ(profile_read(big, "last", "key"), "found");
     EXPECT_EQ(profile_read(big, "section12345", "key"), "12345");
+
+    // One section of many keys, the one asked for last: every line starts with its first letter.
+    std::string keys = "[s]\r\n";
+    for (int i = 0; i < 300'000; ++i)
+        keys += "K" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    EXPECT_EQ(profile_read(keys, "S", "k299999"), "299999");
+    EXPECT_EQ(platform::ProfileIndex(keys).read(keys, "S", "k299999"), "299999");
 }
 
 struct WriteCase {
@@ -291,13 +301,117 @@ TEST(ProfileWrite, RandomWritesReadBackOverAMessyFile) {
         ASSERT_TRUE(next.has_value());
         file = std::move(*next);
         written[{s, k}] = value == "'q'" ? "q" : value; // the quotes are read off
-        for (const auto& [names, expected] : written)
+        platform::ProfileIndex index(file);
+        for (const auto& [names, expected] : written) {
             ASSERT_EQ(profile_read(file, sections[names.first], keys[names.second]), expected)
                 << "round " << round << " section " << names.first << " key " << names.second;
+            ASSERT_EQ(index.read(file, sections[names.first], keys[names.second]), expected)
+                << "round " << round << " section " << names.first << " key " << names.second;
+        }
     }
     for (const auto& line : kept_lines)
         EXPECT_NE(file.find(line), std::string::npos);
     EXPECT_TRUE(file.starts_with(bom + kept_lines[0] + "\r\n" + kept_lines[1] + "\n"));
+}
+
+// UTF-16LE files: the same rules over UTF-16 characters. Names, values and results are
+// UTF-16LE bytes; the file starts with the mark FF FE.
+std::string le(std::u16string_view text) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+std::string utf16_file(std::u16string_view text) {
+    return "\xFF\xFE" + le(text);
+}
+
+TEST(ProfileUtf16, ReadsByTheSameRules) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::u16string_view section;
+        std::u16string_view key;
+        std::u16string_view expected;
+    };
+    const std::u16string hundred(100, u'x');
+    const Case cases[] = {
+        {"plain", utf16_file(u"[s]\r\nk=v\r\n"), u"s", u"k", u"v"},
+        {"Japanese names", utf16_file(u"[出馬表]\r\n札幌=10000-00-0000\r\n"), u"出馬表", u"札幌",
+         u"10000-00-0000"},
+        {"ASCII case only", utf16_file(u"[Save]\r\nAuto=YES\r\n[ＡＢ]\r\nk=1\r\n"), u"SAVE", u"auto", u"YES"},
+        {"full-width letters match only exactly", utf16_file(u"[ＡＢ]\r\nk=1\r\n"), u"ａｂ", u"k", u""},
+        {"blanks and quotes", utf16_file(u" [ s ]\r\n\t k \v= \"a b\" \r\n"), u"s", u"k", u"a b"},
+        {"LF and CR line ends", utf16_file(u"[s]\rk=1\nj=2"), u"s", u"j", u"2"},
+        {"comment is no key", utf16_file(u"[s]\r\n;k=1\r\n"), u"s", u"k", u""},
+        {"first section only", utf16_file(u"[s]\r\na=1\r\n[s]\r\nk=2\r\n"), u"s", u"k", u""},
+        {"value comes back whole", utf16_file(u"[s]\r\nk=" + hundred), u"s", u"k", hundred},
+        {"a lone byte after the last character", utf16_file(u"[s]\r\nk=v") + "\x00"s, u"s", u"k", u"v"},
+        {"no mark: no UTF-16 file", le(u"[s]\r\nk=v\r\n"), u"s", u"k", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::profile_read_utf16(c.file, le(c.section), le(c.key)), le(c.expected));
+    }
+    // The code page 932 reader does not read them, nor the UTF-16 reader a code page 932 file.
+    EXPECT_EQ(profile_read(utf16_file(u"[s]\r\nk=v\r\n"), "s", "k"), "");
+    EXPECT_EQ(platform::profile_read_utf16("[s]\r\nk=v\r\n", le(u"s"), le(u"k")), "");
+}
+
+TEST(ProfileUtf16, WritesChangeOnlyTheirLine) {
+    struct Case {
+        const char* name;
+        std::u16string_view before;
+        std::u16string_view section;
+        std::u16string_view key;
+        std::u16string_view value;
+        std::u16string_view after;
+    };
+    const Case cases[] = {
+        {"only the mark", u"", u"s", u"k", u"v", u"[s]\r\nk=v\r\n"},
+        {"existing key keeps its line end and spelling", u"[S]\n Key = old \n", u"s", u"KEY", u"new",
+         u"[S]\nKey=new\n"},
+        {"new key after the last key line", u"[s]\r\na=1\r\n; note\r\n", u"s", u"k", u"2",
+         u"[s]\r\na=1\r\nk=2\r\n; note\r\n"},
+        {"new section after a last line without line end", u"[s]\r\na=1", u"出馬表", u"札幌", u"競",
+         u"[s]\r\na=1\r\n[出馬表]\r\n札幌=競\r\n"},
+        {"other characters stay, unpaired surrogates and NULs too", u"\xD800;\0\r\n[s]\r\nk=1\r\n\xDC00"sv,
+         u"s", u"k", u"2", u"\xD800;\0\r\n[s]\r\nk=2\r\n\xDC00"sv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = utf16_file(c.before);
+        const auto edit = platform::profile_edit_utf16(before, le(c.section), le(c.key), le(c.value));
+        ASSERT_TRUE(edit.has_value());
+        EXPECT_EQ(edit->applied_to(before), utf16_file(c.after));
+    }
+}
+
+TEST(ProfileUtf16, RefusesWritesThatWouldNotReadBack) {
+    const std::string file = utf16_file(u"[s]\r\nk=v\r\n");
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"line break in the value", file, le(u"s"), le(u"k"), le(u"a\r\nb")},
+        {"= in the key", file, le(u"s"), le(u"a=b"), le(u"v")},
+        {"] in the section", file, le(u"a]b"), le(u"k"), le(u"v")},
+        {"empty key", file, le(u"s"), le(u" "), le(u"v")},
+        {"a file of odd length", file + "x", le(u"s"), le(u"k"), le(u"v")},
+        {"a name of odd length", file, le(u"s") + "x", le(u"k"), le(u"v")},
+        {"no UTF-16 file", "[s]\r\nk=v\r\n", le(u"s"), le(u"k"), le(u"v")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::profile_edit_utf16(c.file, c.section, c.key, c.value), std::nullopt);
+    }
 }
 
 } // namespace
