@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include <windows.h>
@@ -211,6 +212,28 @@ std::optional<std::string> read(const fs::path& folder, std::string_view name) {
         return std::nullopt;
     return read_all(file.get());
 }
+
+bool read_bytes(const fs::path& folder, std::string_view name, FileBytes& bytes) {
+    const std::optional<std::string> text = read(folder, name);
+    if (!text)
+        return false;
+    std::memcpy(bytes.make_room(text->size()), text->data(), text->size());
+    bytes.set_size(text->size());
+    return true;
+}
+
+bool update(const fs::path& folder, std::string_view name, const EditChange& change) {
+    return update(folder, name, Change([&](std::string_view old_bytes) -> std::optional<std::string> {
+                      const std::optional<ProfileEdit> edit = change(old_bytes);
+                      if (!edit)
+                          return std::nullopt;
+                      return edit->applied_to(old_bytes);
+                  }));
+}
+
+// Not yet on Windows: the temporary names carry the writer's process id (temporary_path), but
+// nothing looks for those of writers that are gone.
+void remove_abandoned_temporaries(const fs::path&) {}
 
 bool update(const fs::path& folder, std::string_view name, const Change& change) {
     if (!is_file_name(name))
