@@ -28,6 +28,8 @@ public:
     // The first unit `wanted` in [from, end), second bytes included; size() when none.
     std::size_t find_unit(unsigned wanted, std::size_t from) const { return find_unit(wanted, from, size()); }
     std::size_t find_unit(unsigned wanted, std::size_t from, std::size_t end) const {
+        if (from >= end)
+            return size(); // also spares memchr the null pointer of an empty view
         const void* found = std::memchr(m_bytes.data() + from, static_cast<int>(wanted), end - from);
         return found ? static_cast<std::size_t>(static_cast<const char*>(found) - m_bytes.data()) : size();
     }

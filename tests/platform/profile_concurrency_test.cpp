@@ -66,8 +66,15 @@ std::optional<std::string> memory_folder() {
     return fs::is_directory("/dev/shm", error) ? std::optional<std::string>("/dev/shm") : std::nullopt;
 }
 
+// Each write reads and parses the file, which grows by a key each time; under the sanitizers
+// every step takes many times as long, and a tenth of the writes keeps the run short.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int writes_each = 500;
+#else
+constexpr int writes_each = 5000;
+#endif
+
 TEST(ProfileConcurrency, TwoWritingProcessesLoseNoUpdate) {
-    constexpr int writes_each = 5000;
     const auto in_memory = memory_folder();
     std::optional<test_support::ScopedEnvironment> temporary_folder;
     if (in_memory)
