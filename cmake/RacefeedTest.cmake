@@ -5,7 +5,8 @@ include(GoogleTest)
 # One GoogleTest executable. Its tests are labelled "unit" unless told otherwise, and "win32"
 # in the Windows build, where they run under Wine (the toolchain's emulator), also when CTest
 # asks them for their list of tests. Every test runs with the offscreen Qt platform so that no
-# test needs a display; PROPERTIES adds further test properties (each with one value: CTest
+# test needs a display. A test that hangs fails after five minutes rather than holding the run
+# for CTest's default of 25. PROPERTIES adds further test properties (each with one value: CTest
 # would split a list).
 function(racefeed_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
@@ -20,6 +21,7 @@ function(racefeed_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" ${ARG_PROPERTIES}
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" TIMEOUT 300
+                   ${ARG_PROPERTIES}
     )
 endfunction()

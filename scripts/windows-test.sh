@@ -26,6 +26,7 @@ echo "-- racefeed.exe imports:" $(x86_64-w64-mingw32-objdump -p build/windows/sr
     awk '/DLL Name:/ {print $3}')
 
 wine_session_name=racefeed-windows-suite
+wine_session_tools=build/windows/tools
 . scripts/wine-session.sh
 ctest --preset windows -j "$jobs" "$@"
 

@@ -2,11 +2,14 @@
 # tools/bench_win32_startup.sh): a temporary Wine prefix and a private X server for the windows,
 # both gone again when the calling script exits. Sets WINEPREFIX, DISPLAY and $work (a
 # temporary folder of the session's own, named after $wine_session_name when the caller sets it).
+# A caller that has built the Windows tools names their folder in $wine_session_tools: the
+# session then keeps its desktop open from one program to the next.
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/${wine_session_name:-racefeed-wine}-XXXXXX")
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
-# No Mono or Gecko installer, no menu entries or file associations.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No Mono or Gecko installer, no menu entries or file associations, and no debugger: a program
+# that crashes ends at once, as a failure, instead of waiting in a debugger nobody reads.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 # Whatever Wine still writes for the desktop stays in the temporary folder too.
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 # The C locale gives Wine the ANSI code page 1252, so that a conversion that took the process's
@@ -41,3 +44,8 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/
 wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d '' /f >/dev/null
 # The glyphs of the title bar's buttons: this Wine does not find its own fonts' folder.
 cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+# Wine closes the desktop a moment after the last program on it has ended, and a new one takes
+# seconds to come up: one program that waits for the whole session keeps it.
+if [ -n "${wine_session_tools:-}" ]; then
+    wine "$wine_session_tools/racefeed_win32_desktop_keeper.exe" >/dev/null 2>&1 &
+fi

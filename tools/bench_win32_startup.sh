@@ -12,10 +12,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-"$root/build/windows"}" && pwd)
 runs=${2:-20}
-cmake --build "$build" --target racefeed racefeed_win32_start racefeed_win32_bare_window >/dev/null
+cmake --build "$build" --target racefeed racefeed_win32_start racefeed_win32_bare_window \
+    racefeed_win32_desktop_keeper >/dev/null
 
 cd "$root"
 wine_session_name=racefeed-win32-bench
+wine_session_tools="$build/tools"
 . scripts/wine-session.sh
 printf '[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n' >"$WINEPREFIX/drive_c/windows/Hideterm.INI"
 mkdir -p "$WINEPREFIX/drive_c/DL"

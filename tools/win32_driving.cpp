@@ -13,8 +13,15 @@ namespace tools::win32 {
 
 namespace {
 
-std::map<UINT_PTR, std::function<void()>>& pending() {
-    static std::map<UINT_PTR, std::function<void()>> actions;
+// The actions waiting, by their timers. A timer's number may come again once it is killed, so
+// each action also has a serial number of its own, which tells it from a later one.
+struct Pending {
+    unsigned long long serial;
+    std::function<void()> action;
+};
+
+std::map<UINT_PTR, Pending>& pending() {
+    static std::map<UINT_PTR, Pending> actions;
     return actions;
 }
 
@@ -23,7 +30,7 @@ void CALLBACK run_pending(HWND, UINT, UINT_PTR timer, DWORD) {
     auto found = pending().find(timer);
     if (found == pending().end())
         return;
-    std::function<void()> action = std::move(found->second);
+    std::function<void()> action = std::move(found->second.action);
     pending().erase(found);
     action();
 }
@@ -42,9 +49,19 @@ template <class T> struct Released {
 
 } // namespace
 
-void after(int milliseconds, std::function<void()> action) {
+Scheduled::~Scheduled() {
+    auto found = pending().find(m_timer);
+    if (m_serial == 0 || found == pending().end() || found->second.serial != m_serial)
+        return;
+    KillTimer(nullptr, m_timer);
+    pending().erase(found);
+}
+
+Scheduled after(int milliseconds, std::function<void()> action) {
+    static unsigned long long last_serial = 0;
     const UINT_PTR timer = SetTimer(nullptr, 0, static_cast<UINT>(milliseconds), run_pending);
-    pending()[timer] = std::move(action);
+    pending()[timer] = {++last_serial, std::move(action)};
+    return {timer, last_serial};
 }
 
 bool wait_until(platform::win32::Win32Toolkit& toolkit, const std::function<bool()>& ready,
@@ -119,7 +136,7 @@ void press(platform::win32::Win32Toolkit& toolkit, UINT virtual_key, Modifiers m
     PostMessageW(target, WM_KEYUP, virtual_key, scan | 1 | (LPARAM{3} << 30));
     // A timer's turn comes once the queue holds nothing else: the key has been served by then.
     bool served = false;
-    after(0, [&] { served = true; });
+    const Scheduled serve = after(0, [&] { served = true; });
     wait_until(toolkit, [&] { return served; });
     SetKeyboardState(before);
 }

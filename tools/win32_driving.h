@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Driving the Win32 windows from the program's own thread, as the tests and the snapshot tool
@@ -16,8 +17,25 @@
 // message box's, a menu's), and the windows are found by their forms' names.
 namespace tools::win32 {
 
-// Runs `action` once, `milliseconds` from now, from the message loop running then.
-void after(int milliseconds, std::function<void()> action);
+// An action waiting for its timer. It is called off when this goes before it has run: actions
+// reach the locals of the code that scheduled them, which are gone once that code has returned
+// (a slow machine may end a wait before the timer's turn has come).
+class [[nodiscard]] Scheduled {
+public:
+    Scheduled(UINT_PTR timer, unsigned long long serial) : m_timer(timer), m_serial(serial) {}
+    Scheduled(Scheduled&& other) noexcept
+        : m_timer(other.m_timer), m_serial(std::exchange(other.m_serial, 0)) {}
+    Scheduled& operator=(Scheduled&&) = delete;
+    ~Scheduled();
+
+private:
+    UINT_PTR m_timer;
+    unsigned long long m_serial; // 0: nothing to call off
+};
+
+// Runs `action` once, `milliseconds` from now, from the message loop running then, unless the
+// returned Scheduled has gone by then.
+Scheduled after(int milliseconds, std::function<void()> action);
 
 // Serves messages through the toolkit until `ready` holds or `milliseconds` have passed;
 // whether it held.

@@ -61,7 +61,7 @@ bool snapshot_menu(Session& session, const char* menu_name) {
     if (!item)
         return false;
     bool saved = false;
-    driving::after(0, [&] {
+    const driving::Scheduled turn = driving::after(0, [&] {
         if (driving::wait_until(session.toolkit, [] { return driving::shown_menu() != nullptr; }))
             saved = save(driving::shown_menu(), session, std::string("FRM_MAIN-") + menu_name);
         EndMenu();
@@ -77,7 +77,7 @@ bool snapshot_menu(Session& session, const char* menu_name) {
 bool snapshot_modal(Session& session, const char* window_name, const std::function<void()>& open,
                     const char* close_button) {
     bool saved = false;
-    driving::after(0, [&] {
+    const driving::Scheduled turn = driving::after(0, [&] {
         FormWindow* window = nullptr;
         if (!driving::wait_until(session.toolkit,
                                  [&] { return (window = driving::shown_window(window_name)) != nullptr; })) {
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     Session session{toolkit, folder};
     int failures = 0;
     bool ran = false;
-    driving::after(0, [&] {
+    const driving::Scheduled turn = driving::after(0, [&] {
         for (const auto& snapshot : snapshots) {
             if (!snapshot.take(session)) {
                 std::fprintf(stderr, "no snapshot of %s\n", snapshot.name);

@@ -62,15 +62,16 @@ struct Win32Program {
     void while_open(const char* form_name, const std::function<void(FormWindow&)>& user,
                     const std::function<void()>& open) {
         bool ran = false;
-        driving::after(0, [&] {
+        const driving::Scheduled turn = driving::after(0, [&] {
             FormWindow* shown = nullptr;
             if (!driving::wait_until(toolkit,
                                      [&] { return (shown = driving::shown_window(form_name)) != nullptr; }))
                 return;
             ran = true;
             user(*shown);
-            if (shown->form())
-                shown->form()->close();
+            // Looked for again: a window closed by `user` may be gone by now.
+            if (FormWindow* still_open = driving::shown_window(form_name))
+                still_open->form()->close();
         });
         open();
         EXPECT_TRUE(ran) << form_name << " did not show";
@@ -140,9 +141,11 @@ inline bool any_window_visible() {
     return visible;
 }
 
-// Runs `look` on the next message box once it shows, then presses its OK button.
-inline void answer_message_box(platform::win32::Win32Toolkit& toolkit, std::function<void(HWND)> look) {
-    driving::after(0, [&toolkit, look] {
+// Runs `look` on the next message box to show while the returned Scheduled lasts, then presses
+// its OK button.
+inline driving::Scheduled answer_message_box(platform::win32::Win32Toolkit& toolkit,
+                                             std::function<void(HWND)> look) {
+    return driving::after(0, [&toolkit, look] {
         HWND box = nullptr;
         const bool shown =
             driving::wait_until(toolkit, [&] { return (box = driving::message_box()) != nullptr; });

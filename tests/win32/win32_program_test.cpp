@@ -147,7 +147,7 @@ TEST_F(Win32ProgramTest, ClickOnTheConnectButtonStartsTheTerminal) {
     // A message box would wait for a user: its text is noted and it is answered.
     std::vector<std::string> messages;
     const fs::path log = system.host_path("C:\\HTERM\\started.txt");
-    driving::after(0, [&] {
+    const driving::Scheduled turn = driving::after(0, [&] {
         driving::wait_until(toolkit, [&] { return driving::message_box() || fs::exists(log); });
         if (HWND box = driving::message_box()) {
             messages.push_back(driving::message_box_text(box));
@@ -171,8 +171,8 @@ TEST(Win32ProgramEndTest, AMissingPersonnelValueEndsTheProgramAfterItsMessageWit
     const std::string before = program.system.read_windows_file("RACEFEED.INI");
     std::string text;
     bool dialog_shown = false;
-    driving::after(0, [&] {
-        answer_message_box(program.toolkit, [&](HWND box) {
+    const driving::Scheduled turn = driving::after(0, [&] {
+        const driving::Scheduled answer = answer_message_box(program.toolkit, [&](HWND box) {
             text = driving::message_box_text(box);
             dialog_shown = driving::shown_window("FRM_YOYAKU2") != nullptr;
         });

@@ -26,7 +26,7 @@ protected:
     // Opens one of the main window's menus as the user does (the system asks the window to
     // fill it first), runs `look` while it is open, then closes it.
     void open_menu(const char* name, const std::function<void()>& look) {
-        driving::after(0, [&] {
+        const driving::Scheduled turn = driving::after(0, [&] {
             if (driving::wait_until(toolkit, [] { return driving::shown_menu() != nullptr; }) && look)
                 look();
             EndMenu();
@@ -199,7 +199,7 @@ TEST(Win32ToolkitEndTest, CtrlF4AndTheCloseBoxEndTheProgramWritingNothing) {
         program.main.emplace(program.toolkit, program.profile, program.state, program.system.host());
         program.main->load();
         const std::string before = program.system.read_windows_file("RACEFEED.INI");
-        driving::after(0, [&] {
+        const driving::Scheduled turn = driving::after(0, [&] {
             program.main_window = program.toolkit.window(*program.main);
             ASSERT_NE(program.main_window, nullptr);
             SetFocus(program.main_window->handle());
@@ -245,10 +245,10 @@ private:
 TEST_F(Win32ToolkitTest, ProgramEndInsideAModalWindowClosesEverythingAndEndsTheRun) {
     OuterForm outer(toolkit);
     bool owner_disabled = false;
-    driving::after(0, [&] {
+    const driving::Scheduled turn = driving::after(0, [&] {
         FormWindow* outer_window = toolkit.window(outer);
         ASSERT_NE(outer_window, nullptr);
-        driving::after(0, [&] {
+        const driving::Scheduled inner_turn = driving::after(0, [&] {
             FormWindow* inner = nullptr;
             ASSERT_TRUE(driving::wait_until(
                 toolkit, [&] { return (inner = driving::shown_window("INNER")) != nullptr; }));
@@ -269,8 +269,9 @@ TEST_F(Win32ToolkitTest, SettingsMenuOverAMissingSwitchEndsTheProgramAfterItsMes
     open_main();
     profile.INI_WRITE("FILE_NAME", "AUTO", "");
     std::string text;
-    driving::after(0, [&] {
-        answer_message_box(toolkit, [&](HWND box) { text = driving::message_box_text(box); });
+    const driving::Scheduled turn = driving::after(0, [&] {
+        const driving::Scheduled answer =
+            answer_message_box(toolkit, [&](HWND box) { text = driving::message_box_text(box); });
         open_menu("SETTEI", {});
     });
     EXPECT_EQ(toolkit.run(*main), 1);
@@ -284,7 +285,7 @@ TEST_F(Win32ToolkitTest, StartUpThatEndsWithAMessageShowsNoWindow) {
     system.write_windows_file("Hideterm.INI", "");
     std::string text, title;
     bool exclamation = false, only_ok = false;
-    answer_message_box(toolkit, [&](HWND box) {
+    const driving::Scheduled answer = answer_message_box(toolkit, [&](HWND box) {
         text = driving::message_box_text(box);
         title = driving::window_text(box);
         only_ok = GetDlgItem(box, IDOK) && !GetDlgItem(box, IDCANCEL) && !GetDlgItem(box, IDYES);
@@ -317,7 +318,8 @@ TEST_F(Win32ToolkitTest, StartUpThatEndsWithAMessageShowsNoWindow) {
 
 TEST_F(Win32ToolkitTest, MessageBoxBreaksLinesAtCarriageReturns) {
     std::string text;
-    answer_message_box(toolkit, [&](HWND box) { text = driving::message_box_text(box); });
+    const driving::Scheduled answer =
+        answer_message_box(toolkit, [&](HWND box) { text = driving::message_box_text(box); });
     toolkit.message_box("設定済みのダウンロード先が見つかりません。\r存在するパスを設定してください。",
                         "RACEFEED");
     EXPECT_EQ(text, "設定済みのダウンロード先が見つかりません。\r\n存在するパスを設定してください。");
