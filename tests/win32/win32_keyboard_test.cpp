@@ -10,20 +10,6 @@ namespace {
 
 using namespace win32_tests;
 
-// A window of the program and how a user opens it from the main window (which waits in the
-// handler until it closes).
-struct ProgramWindow {
-    const char* form;
-    std::function<void(Win32Program&)> open;
-};
-
-const ProgramWindow version_window{"FRM_VERSION", [](Win32Program& p) { p.choose_menu_item("VER"); }};
-const ProgramWindow course_editor{"FRM_YOYAKU",
-                                  [](Win32Program& p) { driving::click(p.control("CMD_YOYAKU(0)")); }};
-const ProgramWindow personnel_dialog{"FRM_YOYAKU2",
-                                     [](Win32Program& p) { driving::click(p.control("CMD_YOYAKU2")); }};
-const ProgramWindow folder_dialog{"Frm_DOWNLOAD", [](Win32Program& p) { p.choose_menu_item("HYO"); }};
-
 // What Tab and Shift+Tab reached in a window, and where the form and Win32 disagreed.
 struct Walked {
     std::string first;

@@ -90,6 +90,20 @@ struct Win32Program {
     FormWindow* main_window = nullptr;
 };
 
+// A window of the program and how a user opens it from the main window (which waits in the
+// handler until it closes).
+struct ProgramWindow {
+    const char* form;
+    std::function<void(Win32Program&)> open;
+};
+
+inline const ProgramWindow version_window{"FRM_VERSION", [](Win32Program& p) { p.choose_menu_item("VER"); }};
+inline const ProgramWindow course_editor{"FRM_YOYAKU",
+                                         [](Win32Program& p) { driving::click(p.control("CMD_YOYAKU(0)")); }};
+inline const ProgramWindow personnel_dialog{
+    "FRM_YOYAKU2", [](Win32Program& p) { driving::click(p.control("CMD_YOYAKU2")); }};
+inline const ProgramWindow folder_dialog{"Frm_DOWNLOAD", [](Win32Program& p) { p.choose_menu_item("HYO"); }};
+
 // The name of the control whose window has the focus, as its form calls it.
 inline std::string focus_name(const FormWindow& window) {
     if (window.form())
@@ -126,6 +140,13 @@ inline Pixels client_size(HWND window) {
 inline Pixels place_in(HWND parent, HWND control) {
     const RECT place = client_rect_of(parent, control);
     return {place.left, place.top, place.right - place.left, place.bottom - place.top};
+}
+
+// The middle of one line of a list box, in its client area.
+inline POINT centre_of_line(HWND list, int line) {
+    RECT place{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&place));
+    return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
 }
 
 inline bool any_window_visible() {

@@ -23,12 +23,6 @@ struct Win32ProgramTest : ::testing::Test, Win32Program {
     void SetUp() override { open_main(); }
 };
 
-POINT centre_of_line(HWND list, int line) {
-    RECT place{};
-    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&place));
-    return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
-}
-
 TEST_F(Win32ProgramTest, ClickOnTheDateBoxShowsTheFieldsAndTypedDatesAreWrittenByOk) {
     struct Seen {
         bool hidden_before = false, fields_after = false, label_after = false, clicked = false;

@@ -1,6 +1,7 @@
 #include "platform/win32/control_view.h"
 
 #include "platform/ui/form.h"
+#include "platform/win32/accessible.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/look.h"
 #include "platform/win32/resources.h"
@@ -75,6 +76,10 @@ void ControlView::update(ui::Property property) {
         SetWindowLongPtrW(m_handle, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
         break;
     }
+    case ui::Property::AccessibleName:
+        // The system announces a changed caption itself; a name the form sets is announced here.
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, m_handle, OBJID_CLIENT, CHILDID_SELF);
+        break;
     default:
         break;
     }
@@ -131,6 +136,8 @@ LRESULT CALLBACK ControlView::subclass_procedure(HWND handle, UINT message, WPAR
     if (!view->m_window.form())
         return DefSubclassProc(handle, message, wparam, lparam);
     LRESULT result = 0;
+    if (message == WM_GETOBJECT && answer_get_object(handle, wparam, lparam, result))
+        return result;
     if (view->intercept(message, wparam, lparam, result))
         return result;
     if (message == WM_SETFOCUS) {

@@ -1,5 +1,6 @@
 #include "platform/win32/form_window.h"
 
+#include "platform/win32/accessible.h"
 #include "platform/win32/control_view.h"
 #include "platform/win32/look.h"
 #include "platform/win32/menu_bar.h"
@@ -115,6 +116,11 @@ ControlView* FormWindow::view(const ui::Control& control) const {
 ControlView* FormWindow::view_of(HWND handle) const {
     auto found = m_views_by_handle.find(handle);
     return found == m_views_by_handle.end() ? nullptr : found->second;
+}
+
+ui::Control* FormWindow::control_of(HWND handle) const {
+    const ControlView* shown = m_form ? view_of(handle) : nullptr;
+    return shown ? &shown->control() : nullptr;
 }
 
 HWND FormWindow::control_handle(const ui::Control& control) const {
@@ -434,6 +440,12 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         if (m_form)
             apply_dpi(LOWORD(wparam), reinterpret_cast<const RECT*>(lparam));
         return 0;
+    case WM_GETOBJECT: {
+        LRESULT result = 0;
+        if (answer_get_object(m_handle, wparam, lparam, result))
+            return result;
+        break;
+    }
     default:
         break;
     }

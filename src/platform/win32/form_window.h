@@ -43,6 +43,8 @@ public:
     bool in_use() const { return m_depth > 0; }
 
     ControlView* view(const ui::Control& control) const;
+    // The control whose native window `handle` is, or nullptr (none, or detached).
+    ui::Control* control_of(HWND handle) const;
     // The control's native window, for tests and tools; nullptr when it has none.
     HWND control_handle(const ui::Control& control) const;
     MenuBar* menu_bar() const { return m_menus.get(); }
