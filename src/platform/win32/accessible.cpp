@@ -5,6 +5,7 @@
 #include "platform/win32/form_window.h"
 #include "platform/win32/look.h"
 
+#include <objbase.h>
 #include <oleacc.h>
 
 #include <atomic>
@@ -234,10 +235,24 @@ private:
 
 } // namespace
 
+namespace {
+
+// The thread joins a single-threaded apartment, as a window's thread does, the first time a
+// screen reader asks: the objects go to it through COM, and their calls come back on this
+// thread. It stays joined until it ends. Joined at the start, every start would load COM.
+void join_apartment() {
+    thread_local const bool joined =
+        SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    (void)joined;
+}
+
+} // namespace
+
 bool answer_get_object(HWND handle, WPARAM flags, LPARAM object_id, LRESULT& result) {
     // The id is a DWORD; on 64-bit Windows the lParam may carry it sign-extended or not.
     if (static_cast<DWORD>(object_id) != static_cast<DWORD>(OBJID_CLIENT) || !said_about(handle))
         return false;
+    join_apartment();
     IAccessible* system = nullptr;
     if (FAILED(CreateStdAccessibleObject(handle, OBJID_CLIENT, __uuidof(IAccessible),
                                          reinterpret_cast<void**>(&system))) ||

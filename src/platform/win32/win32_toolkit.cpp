@@ -6,7 +6,6 @@
 #include "platform/win32/resources.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <algorithm>
 
@@ -15,9 +14,6 @@ namespace platform::win32 {
 Win32Toolkit::Win32Toolkit() : m_resources(std::make_unique<Resources>()) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    // A single-threaded apartment, as a window's thread has: the accessible objects the windows
-    // give a screen reader are handed over through COM, and their calls come back on this thread.
-    m_com_joined = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
 }
 
 Win32Toolkit::~Win32Toolkit() {
@@ -27,8 +23,6 @@ Win32Toolkit::~Win32Toolkit() {
         m_windows.pop_back();
     }
     m_retired.clear();
-    if (m_com_joined)
-        CoUninitialize();
 }
 
 int Win32Toolkit::run(ui::Form& main_form) {

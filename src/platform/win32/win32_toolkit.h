@@ -66,7 +66,6 @@ private:
     std::vector<OpenWindow> m_windows; // in the order they opened
     // Closed, hidden and detached; destroyed once no window procedure of theirs is running.
     std::vector<std::unique_ptr<FormWindow>> m_retired;
-    bool m_com_joined = false;
     bool m_ending = false;
     int m_exit_status = 0;
     ui::MousePointer m_screen_pointer = ui::MousePointer::Default;
