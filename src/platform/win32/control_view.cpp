@@ -22,15 +22,48 @@ HMENU control_id(const ui::Control& control) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + position));
 }
 
+// Enabled and shown exactly when the control and every frame around it are.
+struct Showing {
+    bool enabled = true;
+    bool visible = true;
+};
+
+Showing showing(const ui::Control& control) {
+    Showing state;
+    for (const ui::Control* inside = &control; inside; inside = inside->container()) {
+        state.enabled = state.enabled && inside->enabled();
+        state.visible = state.visible && inside->visible();
+    }
+    return state;
+}
+
+// Tab itself is the form's (FormWindow::translate_keys); the style says the same.
+bool is_tab_stop(const ui::Control& control) {
+    return control.can_take_focus() && control.tab_stop() == ui::TabStop::Yes;
+}
+
+// The window of a control, made where it lies and as enabled, shown and reached by Tab as it is:
+// each change after the window is made is a round of messages, which a window of many controls
+// pays at every start.
+HWND make_control_window(FormWindow& window, const ui::Control& control, const wchar_t* window_class,
+                         DWORD style, DWORD ex_style) {
+    const Showing state = showing(control);
+    style |= (state.enabled ? 0 : WS_DISABLED) | (state.visible ? WS_VISIBLE : 0) |
+             (is_tab_stop(control) ? WS_TABSTOP : 0);
+    const RECT place = window.client_place(control);
+    // Clipped by the controls above it: a frame, which lies under the controls in it, never
+    // paints over them.
+    return CreateWindowExW(ex_style, window_class, L"", style | WS_CHILD | WS_CLIPSIBLINGS, place.left,
+                           place.top, place.right - place.left, place.bottom - place.top, window.handle(),
+                           control_id(control), GetModuleHandleW(nullptr), nullptr);
+}
+
 } // namespace
 
 ControlView::ControlView(FormWindow& window, ui::Control& control, const wchar_t* window_class, DWORD style,
                          DWORD ex_style)
     : m_window(window), m_control(control),
-      // Clipped by the controls above it: a frame, which lies under the controls in it, never
-      // paints over them.
-      m_handle(CreateWindowExW(ex_style, window_class, L"", style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                               window.handle(), control_id(control), GetModuleHandleW(nullptr), nullptr)) {
+      m_handle(make_control_window(window, control, window_class, style, ex_style)) {
     SetWindowSubclass(m_handle, subclass_procedure, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -70,10 +103,10 @@ void ControlView::update(ui::Property property) {
             SetFocus(m_handle);
         break;
     case ui::Property::TabStop: {
-        // Tab itself is the form's (FormWindow::translate_keys); the style says the same.
         const auto style = GetWindowLongPtrW(m_handle, GWL_STYLE);
-        const bool stop = m_control.can_take_focus() && m_control.tab_stop() == ui::TabStop::Yes;
-        SetWindowLongPtrW(m_handle, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+        const auto wanted = is_tab_stop(m_control) ? style | WS_TABSTOP : style & ~WS_TABSTOP;
+        if (wanted != style)
+            SetWindowLongPtrW(m_handle, GWL_STYLE, wanted);
         break;
     }
     case ui::Property::AccessibleName:
@@ -85,21 +118,28 @@ void ControlView::update(ui::Property property) {
     }
 }
 
+// Only what differs is changed: the window is made as the control is.
 void ControlView::apply_enabled_and_visible() {
-    bool enabled = true;
-    bool visible = true;
-    for (const ui::Control* control = &m_control; control; control = control->container()) {
-        enabled = enabled && control->enabled();
-        visible = visible && control->visible();
-    }
-    EnableWindow(m_handle, enabled);
-    ShowWindow(m_handle, visible ? SW_SHOWNA : SW_HIDE);
+    const Showing state = showing(m_control);
+    if ((IsWindowEnabled(m_handle) != FALSE) != state.enabled)
+        EnableWindow(m_handle, state.enabled);
+    const bool shown = (GetWindowLongPtrW(m_handle, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != state.visible)
+        ShowWindow(m_handle, state.visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void ControlView::apply_place() {
     const RECT place = window().client_place(m_control);
-    SetWindowPos(m_handle, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    place_at(place.left, place.top, place.right - place.left, place.bottom - place.top);
+}
+
+void ControlView::place_at(int left, int top, int width, int height) {
+    RECT now{};
+    GetWindowRect(m_handle, &now);
+    MapWindowPoints(nullptr, window().handle(), reinterpret_cast<POINT*>(&now), 2);
+    if (now.left == left && now.top == top && now.right - now.left == width && now.bottom - now.top == height)
+        return;
+    SetWindowPos(m_handle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HBRUSH ControlView::colours(HDC dc, UINT message) {

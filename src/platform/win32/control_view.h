@@ -49,6 +49,8 @@ public:
 protected:
     FormWindow& window() const { return m_window; }
     virtual void apply_place();
+    // Moves the window to this place in the form's client area, unless it is there already.
+    void place_at(int left, int top, int width, int height);
     // The control's window procedure, past the view.
     LRESULT call_native(UINT message, WPARAM wparam, LPARAM lparam);
 

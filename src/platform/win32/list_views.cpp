@@ -134,8 +134,7 @@ protected:
         const int field = place.bottom - place.top;
         SendMessageW(handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, field - 6));
         const int item = static_cast<int>(SendMessageW(handle(), CB_GETITEMHEIGHT, 0, 0));
-        SetWindowPos(handle(), nullptr, place.left, place.top, place.right - place.left, field + 8 * item + 2,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        place_at(place.left, place.top, place.right - place.left, field + 8 * item + 2);
         RECT shown{};
         GetWindowRect(handle(), &shown);
         if (const int error = field - (shown.bottom - shown.top); error != 0)

@@ -157,8 +157,7 @@ protected:
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, DT_CALCRECT | DT_NOPREFIX);
         SelectObject(dc, old);
         ReleaseDC(handle(), dc);
-        SetWindowPos(handle(), nullptr, place.left, place.top, measured.right, measured.bottom,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        place_at(place.left, place.top, measured.right, measured.bottom);
     }
 
 private:
