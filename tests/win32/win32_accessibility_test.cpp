@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -56,27 +57,22 @@ long state_of(IAccessible& object) {
     return SUCCEEDED(object.get_accState(self(), &state)) && state.vt == VT_I4 ? state.lVal : -1;
 }
 
+// The role a screen reader is told for each kind of control: the one Windows gives the system's
+// control of that kind.
 long expected_role(ui::ControlKind kind) {
-    switch (kind) {
-    case ui::ControlKind::Button:
-        return ROLE_SYSTEM_PUSHBUTTON;
-    case ui::ControlKind::CheckBox:
-        return ROLE_SYSTEM_CHECKBUTTON;
-    case ui::ControlKind::TextBox:
-        return ROLE_SYSTEM_TEXT;
-    case ui::ControlKind::Label:
-        return ROLE_SYSTEM_STATICTEXT;
-    case ui::ControlKind::Frame:
-        return ROLE_SYSTEM_GROUPING;
-    case ui::ControlKind::ListBox:
-    case ui::ControlKind::FolderList:
-        return ROLE_SYSTEM_LIST;
-    case ui::ControlKind::DriveList:
-        return ROLE_SYSTEM_COMBOBOX;
-    case ui::ControlKind::Image:
-        return ROLE_SYSTEM_GRAPHIC;
-    }
-    return -1;
+    static const std::map<ui::ControlKind, long> roles{
+        {ui::ControlKind::Button, ROLE_SYSTEM_PUSHBUTTON},
+        {ui::ControlKind::CheckBox, ROLE_SYSTEM_CHECKBUTTON},
+        {ui::ControlKind::TextBox, ROLE_SYSTEM_TEXT},
+        {ui::ControlKind::Label, ROLE_SYSTEM_STATICTEXT},
+        {ui::ControlKind::Frame, ROLE_SYSTEM_GROUPING},
+        {ui::ControlKind::ListBox, ROLE_SYSTEM_LIST},
+        {ui::ControlKind::FolderList, ROLE_SYSTEM_LIST},
+        {ui::ControlKind::DriveList, ROLE_SYSTEM_COMBOBOX},
+        {ui::ControlKind::Image, ROLE_SYSTEM_GRAPHIC},
+    };
+    const auto found = roles.find(kind);
+    return found == roles.end() ? -1 : found->second;
 }
 
 // The window is read by its caption with `window_role`, and every control of it by the name its
