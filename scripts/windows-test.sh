@@ -36,16 +36,16 @@ LC_ALL=ja_JP.UTF-8 wine build/windows/tools/racefeed_win32_snapshots.exe "$(wine
 
 echo "-- installer"
 msi=$(ls build/windows/packages/racefeed-*-windows-x64.msi)
-wine msiexec /i "$(winepath -w "$msi")" /qn
+wine_program msiexec /i "$(winepath -w "$msi")" /qn
 installed="$WINEPREFIX/drive_c/Program Files/RACEFEED/racefeed.exe"
 test -f "$installed"
 find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/RACEFEED.lnk' | grep . >/dev/null # Wine puts it in the user's menu
-wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | grep 'DisplayName.*RACEFEED' >/dev/null
+wine_program reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | grep 'DisplayName.*RACEFEED' >/dev/null
 # The installed program with a terminal profile, as on a user's machine: its main window shows,
 # is closed by its close box, and the program ends with status 0.
 printf '[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n' >"$WINEPREFIX/drive_c/windows/Hideterm.INI"
 mkdir -p "$WINEPREFIX/drive_c/DL"
 wine build/windows/tools/racefeed_win32_start.exe 'C:\Program Files\RACEFEED\racefeed.exe'
-wine msiexec /x "$(winepath -w "$msi")" /qn
+wine_program msiexec /x "$(winepath -w "$msi")" /qn
 test ! -e "$installed"
 echo "installed, started, ended and removed: $(basename "$msi")"

@@ -1,7 +1,8 @@
 # Sourced by the scripts that run Windows programs under Wine (scripts/windows-test.sh,
 # tools/bench_win32_startup.sh): a temporary Wine prefix and a private X server for the windows,
 # both gone again when the calling script exits. Sets WINEPREFIX, DISPLAY and $work (a
-# temporary folder of the session's own, named after $wine_session_name when the caller sets it).
+# temporary folder of the session's own, named after $wine_session_name when the caller sets it),
+# and gives wine_program NAME ARGUMENTS... for Wine's own programs (reg, msiexec).
 # A caller that has built the Windows tools names their folder in $wine_session_tools: the
 # session then keeps its desktop open from one program to the next.
 
@@ -38,10 +39,17 @@ export DISPLAY=":$(cat "$work/display")"
 mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i
+# Wine's own programs are started by their file: `wine NAME` hands NAME to the shell's
+# ShellExecuteEx (through start.exe), which now and then fails on a busy machine ("Internal error").
+wine_program() {
+    local name=$1
+    shift
+    wine "$WINEPREFIX/drive_c/windows/system32/$name.exe" "$@"
+}
 # Wine draws the windows' frames itself (there is no window manager), and no sound device is
 # looked for when a message box beeps.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
-wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d '' /f >/dev/null
+wine_program reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
+wine_program reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d '' /f >/dev/null
 # The glyphs of the title bar's buttons: this Wine does not find its own fonts' folder.
 cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # Wine closes the desktop a moment after the last program on it has ended, and a new one takes
