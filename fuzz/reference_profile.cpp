@@ -49,15 +49,18 @@ struct Line {
     std::size_t next;
 };
 
-std::vector<Line> lines_of(std::string_view file) {
+// The lines of a file of bytes or of UTF-16 units; CR LF, CR and LF each end one.
+template <class Char> std::vector<Line> lines_of(std::basic_string_view<Char> file) {
+    const auto is_end = [](Char c) { return c == Char('\r') || c == Char('\n'); };
     std::vector<Line> lines;
     for (std::size_t begin = 0; begin < file.size();) {
         std::size_t end = begin;
-        while (end < file.size() && !is_line_end(file[end]))
+        while (end < file.size() && !is_end(file[end]))
             ++end;
         std::size_t next = end;
         if (next < file.size())
-            next += file.substr(next, 2) == crlf ? 2 : 1;
+            next +=
+                file[next] == Char('\r') && next + 1 < file.size() && file[next + 1] == Char('\n') ? 2 : 1;
         lines.push_back({begin, end, next});
         begin = next;
     }
@@ -93,13 +96,16 @@ struct Place {
     std::optional<std::size_t> last_key; // the section's last key line, when the key is missing
 };
 
-Place place_of(std::string_view file, const std::vector<Line>& lines, std::string_view section,
-               std::string_view key) {
+// The same for bytes and UTF-16 units: `parse` reads one line, `same` compares two names.
+template <class Char, class Parse, class Same>
+Place place_of(std::basic_string_view<Char> file, const std::vector<Line>& lines,
+               std::basic_string_view<Char> section, std::basic_string_view<Char> key, Parse parse,
+               Same same) {
     Place place;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Parsed line = parsed(file.substr(lines[i].begin, lines[i].end - lines[i].begin));
+        const auto line = parse(file.substr(lines[i].begin, lines[i].end - lines[i].begin));
         if (!place.header) {
-            if (line.kind == Kind::Header && same_name(line.name, section))
+            if (line.kind == Kind::Header && same(line.name, section))
                 place.header = i;
             continue;
         }
@@ -107,7 +113,7 @@ Place place_of(std::string_view file, const std::vector<Line>& lines, std::strin
             break;
         if (line.kind != Kind::Key)
             continue;
-        if (same_name(line.name, key)) {
+        if (same(line.name, key)) {
             place.key = i;
             place.last_key.reset();
             break;
@@ -149,7 +155,7 @@ std::string read(std::string_view file, std::string_view section, std::string_vi
     if (trim(section).empty() || trim(key).empty() || is_utf16(file))
         return {};
     const std::vector<Line> lines = lines_of(file);
-    const Place place = place_of(file, lines, section, key);
+    const Place place = place_of(file, lines, section, key, parsed, same_name);
     if (!place.key)
         return {};
     const Line& line = lines[*place.key];
@@ -168,7 +174,7 @@ std::optional<Edit> write(std::string_view file, std::string_view section, std::
         return std::nullopt;
 
     const std::vector<Line> lines = lines_of(file);
-    const Place place = place_of(file, lines, section, key);
+    const Place place = place_of(file, lines, section, key, parsed, same_name);
     const std::string key_line = std::string(key) + "=" + std::string(value);
     if (place.key) {
         const Line& line = lines[*place.key];
@@ -236,21 +242,6 @@ bool same_units(std::u16string_view a, std::u16string_view b) {
     return folded16(trim16(a)) == folded16(trim16(b));
 }
 
-std::vector<Line> lines_of16(std::u16string_view file) {
-    std::vector<Line> lines;
-    for (std::size_t begin = 0; begin < file.size();) {
-        std::size_t end = begin;
-        while (end < file.size() && file[end] != u'\r' && file[end] != u'\n')
-            ++end;
-        std::size_t next = end;
-        if (next < file.size())
-            next += file.substr(next, 2) == u"\r\n" ? 2 : 1;
-        lines.push_back({begin, end, next});
-        begin = next;
-    }
-    return lines;
-}
-
 struct Parsed16 {
     Kind kind = Kind::Other;
     std::u16string_view name;
@@ -269,30 +260,6 @@ Parsed16 parsed16(std::u16string_view text) {
     if (equals == std::u16string_view::npos)
         return {};
     return {Kind::Key, trim16(text.substr(0, equals)), trim16(text.substr(equals + 1))};
-}
-
-Place place_of16(std::u16string_view file, const std::vector<Line>& lines, std::u16string_view section,
-                 std::u16string_view key) {
-    Place place;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Parsed16 line = parsed16(file.substr(lines[i].begin, lines[i].end - lines[i].begin));
-        if (!place.header) {
-            if (line.kind == Kind::Header && same_units(line.name, section))
-                place.header = i;
-            continue;
-        }
-        if (line.kind == Kind::Header)
-            break;
-        if (line.kind != Kind::Key)
-            continue;
-        if (same_units(line.name, key)) {
-            place.key = i;
-            place.last_key.reset();
-            break;
-        }
-        place.last_key = i;
-    }
-    return place;
 }
 
 std::u16string_view unquoted16(std::u16string_view value) {
@@ -319,8 +286,8 @@ std::string read_utf16(std::string_view file, std::string_view section, std::str
     if (!is_utf16(file) || section.size() % 2 || key.size() % 2 || trim16(s).empty() || trim16(k).empty())
         return {};
     const std::u16string units = units_of(file.substr(2));
-    const std::vector<Line> lines = lines_of16(units);
-    const Place place = place_of16(units, lines, s, k);
+    const std::vector<Line> lines = lines_of<char16_t>(units);
+    const Place place = place_of<char16_t>(units, lines, s, k, parsed16, same_units);
     if (!place.key)
         return {};
     const Line& line = lines[*place.key];
@@ -344,8 +311,8 @@ std::optional<Edit> write_utf16(std::string_view file, std::string_view section,
         return std::nullopt;
 
     const std::u16string units = units_of(file.substr(2));
-    const std::vector<Line> lines = lines_of16(units);
-    const Place place = place_of16(units, lines, s, k);
+    const std::vector<Line> lines = lines_of<char16_t>(units);
+    const Place place = place_of<char16_t>(units, lines, s, k, parsed16, same_units);
     auto at = [](std::size_t unit) { return 2 + 2 * unit; };
     const std::u16string key_line = std::u16string(k) + u"=" + value_units;
     if (place.key) {
