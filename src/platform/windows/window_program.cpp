@@ -23,13 +23,16 @@ std::filesystem::path window_program_beside() {
 
 void start_detached(const std::filesystem::path& program) {
     std::wstring command_line = L"\"" + program.wstring() + L"\"";
+    // It holds none of this console's handles (no standard handles at all), so that a pipe
+    // from this program ends when this program does.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
     // `start /min racefeed` asks this program to start minimised: the window program is asked so too.
     STARTUPINFOW own{};
     ::GetStartupInfoW(&own);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     if (own.dwFlags & STARTF_USESHOWWINDOW) {
-        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.dwFlags |= STARTF_USESHOWWINDOW;
         startup.wShowWindow = own.wShowWindow;
     }
     PROCESS_INFORMATION process{};
