@@ -5,6 +5,7 @@
 // and Hideterm.INI are the test's, written and removed by it, and it does not run where either
 // is there already.
 
+#include "platform/encoding.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_host.h"
 #include "sample_profile.h"
@@ -153,8 +154,9 @@ struct Finished {
 };
 
 // Runs a command line in the programs' folder, its standard output and error into files in
-// `scratch`, and waits for it to end.
-Finished run_redirected(const std::wstring& command_line, const fs::path& scratch) {
+// `scratch`, and waits for it to end. By default it has a console of its own with no window.
+Finished run_redirected(const std::wstring& command_line, const fs::path& scratch,
+                        DWORD flags = CREATE_NO_WINDOW) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     const fs::path out = scratch / "out.txt";
     const fs::path errors = scratch / "errors.txt";
@@ -168,7 +170,7 @@ Finished run_redirected(const std::wstring& command_line, const fs::path& scratc
     startup.hStdError = create(errors);
     Finished finished;
     {
-        const auto program = start(command_line, startup, true, CREATE_NO_WINDOW);
+        const auto program = start(command_line, startup, true, flags);
         CloseHandle(startup.hStdOutput);
         CloseHandle(startup.hStdError);
         finished.status = program->status(30s);
@@ -378,25 +380,30 @@ TEST_F(WindowsProgramsTest, CmdRunsTheCompanionForRacefeedWhichPrintsOnTheConsol
     }
 }
 
-TEST_F(WindowsProgramsTest, RedirectedTheCompanionWritesUtf8AsOnLinux) {
+TEST_F(WindowsProgramsTest, RedirectedTheCompanionWritesTheConsolesCodePageOrUtf8WithoutAConsole) {
     struct Case {
-        const wchar_t* arguments;
+        const char* name;
+        std::wstring command_line;
+        DWORD flags;
         ::testing::Matcher<std::string> out;
-        int status;
     };
+    const std::string list = joined(sample_lines);
     const Case cases[] = {
-        {L"--list", joined(sample_lines), 0},
+        {"a Japanese console", L"cmd.exe /c \"chcp 932 >nul & racefeed --list\"", CREATE_NO_WINDOW,
+         platform::utf8_to_cp932(list)},
+        {"a UTF-8 console", L"cmd.exe /c \"chcp 65001 >nul & racefeed --list\"", CREATE_NO_WINDOW, list},
+        {"no console", L"\"" + (programs_folder() / "racefeed.com").wstring() + L"\" --list",
+         DETACHED_PROCESS, list},
         // The host's words are Windows': where the profiles are, and nothing of Wine.
-        {L"--help",
+        {"the help", L"cmd.exe /c \"chcp 65001 >nul & racefeed --help\"", CREATE_NO_WINDOW,
          AllOf(HasSubstr("%WINDIR%\\RACEFEED.INI"), HasSubstr("%WINDIR%\\Hideterm.INI"),
-               HasSubstr("racefeed.com"), Not(HasSubstr("WINE")), Not(HasSubstr("Wine"))),
-         0},
+               HasSubstr("racefeed.com"), Not(HasSubstr("WINE")), Not(HasSubstr("Wine")))},
     };
     profiles.write_samples();
     for (const Case& c : cases) {
-        SCOPED_TRACE(to_utf8(c.arguments));
-        const Finished run = run_redirected(std::wstring(L"cmd.exe /c racefeed ") + c.arguments, scratch);
-        EXPECT_EQ(run.status, static_cast<DWORD>(c.status));
+        SCOPED_TRACE(c.name);
+        const Finished run = run_redirected(c.command_line, scratch, c.flags);
+        EXPECT_EQ(run.status, 0u);
         EXPECT_THAT(run.out, c.out);
         EXPECT_EQ(run.errors, "");
     }

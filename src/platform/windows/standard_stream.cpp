@@ -6,6 +6,26 @@
 
 namespace platform::windows {
 
+namespace {
+
+// Redirected text is in the console's output code page, as the system's own commands write it
+// and PowerShell reads it (932 on a Japanese system, 65001 after `chcp 65001`); without a
+// console it stays UTF-8, as on Linux. A character the code page lacks becomes "?".
+std::string redirected_bytes(const std::string& text) {
+    const UINT code_page = ::GetConsoleOutputCP();
+    if (code_page == 0 || code_page == CP_UTF8)
+        return text;
+    const std::wstring wide = to_wide(text);
+    const int size = ::WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                           0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size,
+                          nullptr, nullptr);
+    return bytes;
+}
+
+} // namespace
+
 StandardStream::StandardStream(Handle handle)
     : m_buffer(::GetStdHandle(handle == Handle::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE)) {}
 
@@ -62,8 +82,9 @@ void StandardStream::Buffer::write(const std::string& text) const {
         ::WriteConsoleW(m_handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
     }
-    for (std::size_t done = 0; done < text.size(); done += written) {
-        if (!::WriteFile(m_handle, text.data() + done, static_cast<DWORD>(text.size() - done), &written,
+    const std::string bytes = redirected_bytes(text);
+    for (std::size_t done = 0; done < bytes.size(); done += written) {
+        if (!::WriteFile(m_handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written,
                          nullptr) ||
             written == 0)
             return;

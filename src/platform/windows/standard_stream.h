@@ -8,9 +8,10 @@ namespace platform::windows {
 
 // One of the process's standard streams as an std::ostream of the program's UTF-8 text. A
 // console gets it as characters (WriteConsoleW), so that Japanese shows whatever the console's
-// code page; a file or a pipe gets the UTF-8 bytes unchanged, as on Linux. A process without
-// the handle (a window program started with no console) writes nothing. Whole lines go out as
-// they end, the rest when flushed or at the end.
+// code page; a file or a pipe gets it in the console's output code page, or in UTF-8, as on
+// Linux, when the process has no console. A process without the handle (a window program
+// started with no console) writes nothing. Whole lines go out as they end, the rest when
+// flushed or at the end.
 class StandardStream {
 public:
     enum class Handle { Output, Error };
