@@ -44,7 +44,8 @@ msi=$(ls build/windows/packages/racefeed-*-windows-x64.msi)
 wine_program msiexec /i "$(winepath -w "$msi")" /qn
 installed="$WINEPREFIX/drive_c/Program Files/RACEFEED/racefeed.exe"
 test -f "$installed"
-test -f "${installed%.exe}.com"
+# Its console companion beside it answers.
+wine "${installed%.exe}.com" --version | grep '^racefeed ' >/dev/null
 find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/RACEFEED.lnk' | grep . >/dev/null # Wine puts it in the user's menu
 wine_program reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | grep 'DisplayName.*RACEFEED' >/dev/null
 # The installed program with a terminal profile, as on a user's machine: its main window shows,
