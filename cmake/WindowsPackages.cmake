@@ -1,6 +1,7 @@
 # The Windows packages, both in build/windows/packages: racefeed-<version>-windows-x64.zip
-# (CPack: racefeed.exe and the README) and racefeed-<version>-windows-x64.msi (wixl: see
-# resources/racefeed.wxs.in), each with the program stripped of its debugging information.
+# (CPack: racefeed.exe, its console companion racefeed.com and the README) and
+# racefeed-<version>-windows-x64.msi (wixl: see resources/racefeed.wxs.in), each with the
+# programs stripped of their debugging information.
 # `cmake --build --preset windows --target packages` makes both.
 set(racefeed_package_name "racefeed-${PROJECT_VERSION}-windows-x64")
 set(racefeed_packages "${CMAKE_BINARY_DIR}/packages")
@@ -26,6 +27,6 @@ add_custom_target(packages
     COMMAND "${CMAKE_COMMAND}" -E chdir "${racefeed_stage}" "${RACEFEED_WIXL}" -a x64
             -o "${racefeed_packages}/${racefeed_package_name}.msi" "${CMAKE_BINARY_DIR}/racefeed.wxs"
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-    DEPENDS racefeed racefeed_icon_file
+    DEPENDS racefeed racefeed_console racefeed_icon_file
     COMMENT "Packing the zip and the installer"
     VERBATIM)

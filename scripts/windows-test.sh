@@ -13,9 +13,14 @@ jobs=${JOBS:-$(nproc)}
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 cmake --build --preset windows --target packages >/dev/null
+# The zip holds the console companion beside the program.
+zip_names=$(python3 -m zipfile -l build/windows/packages/racefeed-*-windows-x64.zip)
+for name in racefeed.exe racefeed.com; do
+    grep -q "/$name " <<<"$zip_names" || { echo "the zip lacks $name" >&2; exit 1; }
+done
 
 # One file each: only the system's own DLLs, none of the toolchain's (libstdc++, libgcc, winpthread).
-for program in build/windows/src/racefeed.exe build/windows/tests/bin/*.exe; do
+for program in build/windows/src/racefeed.exe build/windows/src/racefeed.com build/windows/tests/bin/*.exe; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ {print $3}')
     if grep -qi '^lib' <<<"$dlls"; then
         echo "$program needs DLLs of the toolchain:" $dlls >&2
@@ -39,6 +44,8 @@ msi=$(ls build/windows/packages/racefeed-*-windows-x64.msi)
 wine_program msiexec /i "$(winepath -w "$msi")" /qn
 installed="$WINEPREFIX/drive_c/Program Files/RACEFEED/racefeed.exe"
 test -f "$installed"
+# Its console companion beside it answers.
+wine "${installed%.exe}.com" --version | grep '^racefeed ' >/dev/null
 find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/RACEFEED.lnk' | grep . >/dev/null # Wine puts it in the user's menu
 wine_program reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | grep 'DisplayName.*RACEFEED' >/dev/null
 # The installed program with a terminal profile, as on a user's machine: its main window shows,
@@ -47,5 +54,5 @@ printf '[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n' >"$WINEPREFIX/drive_c/windows/Hid
 mkdir -p "$WINEPREFIX/drive_c/DL"
 wine build/windows/tools/racefeed_win32_start.exe 'C:\Program Files\RACEFEED\racefeed.exe'
 wine_program msiexec /x "$(winepath -w "$msi")" /qn
-test ! -e "$installed"
+test ! -e "$installed" && test ! -e "${installed%.exe}.com"
 echo "installed, started, ended and removed: $(basename "$msi")"

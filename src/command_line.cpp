@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "platform/host_help.h"
+
 #include <string_view>
 
 namespace racefeed {
@@ -19,10 +21,7 @@ constexpr std::string_view help =
     "\n"
     "Neither --list nor --connect changes the profile. Exit status: 0 when done, 1 when the\n"
     "terminal was not started or the profile lacks a value, 2 for an unknown argument.\n"
-    "\n"
-    "Environment: WINEPREFIX names the Wine prefix (otherwise the one holding Hideterm.INI among\n"
-    "~/.wine and the prefixes of Bottles and PlayOnLinux); WINE names the wine program.\n"
-    "See racefeed(1).\n";
+    "\n";
 
 } // namespace
 
@@ -46,7 +45,7 @@ Command parse_command_line(int argc, char** argv) {
 int print_information(Command command, int argc, char** argv, std::ostream& out, std::ostream& errors) {
     switch (command) {
     case Command::Help:
-        out << usage << help;
+        out << usage << help << platform::host_help();
         return 0;
     case Command::Version:
         out << "racefeed " << RACEFEED_VERSION << '\n';

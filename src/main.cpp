@@ -1,9 +1,16 @@
 #include "command_line.h"
+#include "platform/ui/console.h"
 #include "program.h"
 
 #ifdef _WIN32
-#include "platform/win32/win32_toolkit.h"
+#include "platform/windows/standard_stream.h"
 #include "platform/windows/windows_host.h"
+#ifdef RACEFEED_CONSOLE_COMPANION
+#include "platform/error.h"
+#include "platform/windows/window_program.h"
+#else
+#include "platform/win32/win32_toolkit.h"
+#endif
 #else
 #include "platform/qt/qt_toolkit.h"
 #include "platform/wine/prefix_search.h"
@@ -11,8 +18,11 @@
 #endif
 
 #include <iostream>
+#include <ostream>
 
-// The composition root: the one place that picks the host and the toolkit.
+// The composition root: the one place that picks the host and the toolkit. The Windows build
+// makes two programs of it: racefeed.exe, the window program, and racefeed.com, its console
+// companion (RACEFEED_CONSOLE_COMPANION), which a console finds first for the name racefeed.
 namespace {
 
 #ifdef _WIN32
@@ -28,28 +38,67 @@ platform::WineHost make_host() {
 }
 #endif
 
-int run_window([[maybe_unused]] char** argv) {
-#ifdef _WIN32
+int run_window([[maybe_unused]] char** argv, [[maybe_unused]] std::ostream& errors) {
+#if defined(RACEFEED_CONSOLE_COMPANION)
+    // The companion shows no window itself: it starts the window program and the prompt comes
+    // back at once, as it does for a window program typed at the prompt. The window then is the
+    // program's own, with no console tied to it.
+    const auto program = platform::windows::window_program_beside();
+    try {
+        platform::windows::start_detached(program);
+    } catch (const platform::Error& error) {
+        errors << "racefeed: cannot start " << program.string() << ": " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+#elif defined(_WIN32)
     platform::win32::Win32Toolkit toolkit;
+    const auto host = make_host();
+    return racefeed::run_program(host, toolkit);
 #else
     // Qt sees none of the arguments: the program has read them. Without a display it ends here.
     platform::qt::QtToolkit toolkit(1, argv);
-#endif
     const auto host = make_host();
     return racefeed::run_program(host, toolkit);
+#endif
+}
+
+int run(racefeed::Command command, int argc, char** argv, std::ostream& out, std::ostream& errors,
+        platform::ui::ConsoleToolkit& messages) {
+    switch (command) {
+    case racefeed::Command::Window:
+        return run_window(argv, errors);
+    case racefeed::Command::List:
+        return racefeed::run_list(make_host(), out, messages);
+    case racefeed::Command::Connect:
+        return racefeed::run_connect(make_host(), messages);
+    default:
+        return racefeed::print_information(command, argc, argv, out, errors);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    switch (const racefeed::Command command = racefeed::parse_command_line(argc, argv)) {
-    case racefeed::Command::Window:
-        return run_window(argv);
-    case racefeed::Command::List:
-        return racefeed::run_list(make_host(), std::cout);
-    case racefeed::Command::Connect:
-        return racefeed::run_connect(make_host());
-    default:
-        return racefeed::print_information(command, argc, argv, std::cout, std::cerr);
+    const racefeed::Command command = racefeed::parse_command_line(argc, argv);
+#ifdef _WIN32
+    platform::windows::StandardStream out(platform::windows::StandardStream::Handle::Output);
+    platform::windows::StandardStream errors(platform::windows::StandardStream::Handle::Error);
+#ifndef RACEFEED_CONSOLE_COMPANION
+    // The window program started with nowhere to print (from Task Scheduler, a shortcut) shows
+    // the messages of a command in the program's message box, so that a run that could not
+    // connect is seen.
+    if (!errors.connected() &&
+        (command == racefeed::Command::List || command == racefeed::Command::Connect)) {
+        platform::win32::Win32Toolkit message_boxes;
+        platform::ui::ConsoleToolkit messages(message_boxes);
+        return run(command, argc, argv, out.stream(), errors.stream(), messages);
     }
+#endif
+    platform::ui::ConsoleToolkit messages(errors.stream());
+    return run(command, argc, argv, out.stream(), errors.stream(), messages);
+#else
+    platform::ui::ConsoleToolkit messages(std::cerr);
+    return run(command, argc, argv, std::cout, std::cerr, messages);
+#endif
 }

@@ -14,7 +14,6 @@
 #include "profile/tables.h"
 #include "shared/message.h"
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -23,11 +22,12 @@ namespace {
 
 // The composition of a run without windows.
 struct Console {
-    explicit Console(const platform::Host& the_host) : host(the_host) {}
+    Console(const platform::Host& the_host, platform::ui::ConsoleToolkit& messages)
+        : host(the_host), toolkit(messages) {}
 
     const platform::Host& host;
+    platform::ui::ConsoleToolkit& toolkit;
     platform::ProfileStore store{host.windows_directory()};
-    platform::ui::ConsoleToolkit toolkit{std::cerr};
     profile::Profile profile{shared::program_profile(store, toolkit)};
 };
 
@@ -50,8 +50,8 @@ int run_program(const platform::Host& host, platform::ui::Toolkit& toolkit) {
     return toolkit.run(main_window);
 }
 
-int run_list(const platform::Host& host, std::ostream& out) {
-    Console console(host);
+int run_list(const platform::Host& host, std::ostream& out, platform::ui::ConsoleToolkit& messages) {
+    Console console(host, messages);
     try {
         for (const std::string& line : reservation_lines(console))
             out << line << '\n';
@@ -61,8 +61,9 @@ int run_list(const platform::Host& host, std::ostream& out) {
     return 0;
 }
 
-int run_connect(const platform::Host& host) {
-    Console console(host);
+int run_connect(const platform::Host& host, platform::ui::ConsoleToolkit& messages) {
+    const int messages_before = messages.message_count();
+    Console console(host, messages);
     try {
         const int lines = static_cast<int>(reservation_lines(console).size());
         const bool connect_only =
@@ -75,7 +76,7 @@ int run_connect(const platform::Host& host) {
     }
     // The connect command says why whenever it starts nothing, and says nothing when it starts
     // the terminal.
-    return console.toolkit.message_count() == 0 ? 0 : 1;
+    return messages.message_count() == messages_before ? 0 : 1;
 }
 
 } // namespace racefeed

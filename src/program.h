@@ -6,8 +6,9 @@ namespace platform {
 class Host;
 }
 namespace platform::ui {
+class ConsoleToolkit;
 class Toolkit;
-}
+} // namespace platform::ui
 
 namespace racefeed {
 
@@ -16,14 +17,14 @@ namespace racefeed {
 // itself and the start-up benchmark's probe both run exactly this. The exit status.
 int run_program(const platform::Host& host, platform::ui::Toolkit& toolkit);
 
-// The same composition without a window, messages on standard error; neither runs the start-up,
-// so neither resets the reservations.
+// The same composition without a window, its messages told by `messages`; neither runs the
+// start-up, so neither resets the reservations.
 // --list: the reservation list's lines on `out`, as the main window would show them. 0, or 1
 // when a value the list needs is missing.
-int run_list(const platform::Host& host, std::ostream& out);
+int run_list(const platform::Host& host, std::ostream& out, platform::ui::ConsoleToolkit& messages);
 // --connect: what the connect button does, for a main window that shows the profile's
 // reservations, its connect-only box ticked when the profile says so. 0 when the terminal was
 // started, 1 when not.
-int run_connect(const platform::Host& host);
+int run_connect(const platform::Host& host, platform::ui::ConsoleToolkit& messages);
 
 } // namespace racefeed

@@ -20,6 +20,11 @@ void ConsoleToolkit::show_modal(Form& form) {
 }
 
 void ConsoleToolkit::message_box(std::string_view text, std::string_view title) {
+    ++m_message_count;
+    if (m_message_boxes) {
+        m_message_boxes->message_box(text, title);
+        return;
+    }
     // Messages break lines with CR, CR LF or LF, as on Windows; a terminal wants LF.
     std::string lines;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -27,8 +32,7 @@ void ConsoleToolkit::message_box(std::string_view text, std::string_view title) 
             continue;
         lines += text[i] == '\r' ? '\n' : text[i];
     }
-    m_messages << title << ": " << lines << '\n' << std::flush;
-    ++m_message_count;
+    *m_messages << title << ": " << lines << '\n' << std::flush;
 }
 
 } // namespace platform::ui

@@ -7,11 +7,13 @@
 namespace platform::ui {
 
 // The toolkit of a run without windows (a command given on the command line): each message box
-// becomes its title and text on one stream, line breaks kept, and counts. Forms may exist to hold
-// controls, but none can be shown: showing one is a fault of the caller.
+// becomes its title and text on one stream, line breaks kept, or, for a run with nowhere to print,
+// the message box of another toolkit; either way it counts. Forms may exist to hold controls, but
+// none can be shown: showing one is a fault of the caller.
 class ConsoleToolkit : public Toolkit {
 public:
-    explicit ConsoleToolkit(std::ostream& messages) : m_messages(messages) {}
+    explicit ConsoleToolkit(std::ostream& messages) : m_messages(&messages) {}
+    explicit ConsoleToolkit(Toolkit& message_boxes) : m_message_boxes(&message_boxes) {}
 
     // How many messages were written so far.
     int message_count() const { return m_message_count; }
@@ -30,7 +32,8 @@ public:
     void form_changed(Form&, Property) override {}
 
 private:
-    std::ostream& m_messages;
+    std::ostream* m_messages = nullptr;
+    Toolkit* m_message_boxes = nullptr;
     int m_message_count = 0;
     MousePointer m_screen_pointer = MousePointer::Default;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/console.h"
 #include "platform/ui/form.h"
+#include "platform/ui/headless.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,16 @@ TEST(ConsoleToolkitTest, MessagesBecomeLinesOfTitleAndText) {
     EXPECT_EQ(out.str(), "RACEFEED: 何もダウンロード予約されていません\n"
                          "RACEFEED: 一行目\n二行目\n三行目\n四行目\n");
     EXPECT_EQ(toolkit.message_count(), 2);
+}
+
+TEST(ConsoleToolkitTest, WithNowhereToPrintMessagesAreAnotherToolkitsMessageBoxes) {
+    platform::ui::HeadlessToolkit windows;
+    platform::ui::ConsoleToolkit toolkit(windows);
+    toolkit.message_box("一行目\r\n二行目", "RACEFEED");
+    ASSERT_EQ(windows.messages().size(), 1u);
+    EXPECT_EQ(windows.messages()[0].text, "一行目\r\n二行目");
+    EXPECT_EQ(windows.messages()[0].title, "RACEFEED");
+    EXPECT_EQ(toolkit.message_count(), 1);
 }
 
 TEST(ConsoleToolkitTest, AFormCanHoldControlsButNeverShows) {
