@@ -40,7 +40,10 @@ wine_program msiexec /i "$(winepath -w "$msi")" /qn
 installed="$WINEPREFIX/drive_c/Program Files/RACEFEED/racefeed.exe"
 test -f "$installed"
 find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/RACEFEED.lnk' | grep . >/dev/null # Wine puts it in the user's menu
-wine_program reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | grep 'DisplayName.*RACEFEED' >/dev/null
+# The entry in the installed programs, in the registry view of the package's own architecture
+# (Wine's reg is the 32-bit one where Wine's 32-bit half is installed, and reads the 32-bit view).
+wine_program reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s /reg:64 |
+    grep 'DisplayName.*RACEFEED' >/dev/null
 # The installed program with a terminal profile, as on a user's machine: its main window shows,
 # is closed by its close box, and the program ends with status 0.
 printf '[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n' >"$WINEPREFIX/drive_c/windows/Hideterm.INI"
