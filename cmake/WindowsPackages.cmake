@@ -1,9 +1,27 @@
-# The Windows packages, both in build/windows/packages: racefeed-<version>-windows-x64.zip
+# The Windows packages, both in <build folder>/packages: racefeed-<version>-windows-<arch>.zip
 # (CPack: racefeed.exe, its console companion racefeed.com and the README) and
-# racefeed-<version>-windows-x64.msi (wixl: see resources/racefeed.wxs.in), each with the
-# programs stripped of their debugging information.
-# `cmake --build --preset windows --target packages` makes both.
-set(racefeed_package_name "racefeed-${PROJECT_VERSION}-windows-x64")
+# racefeed-<version>-windows-<arch>.msi (wixl: see resources/racefeed.wxs.in), each with the
+# programs stripped of their debugging information; the
+# architecture is x64 or x86, as the toolchain builds. `cmake --build --preset windows --target
+# packages` makes both (preset windows-x86 the 32-bit ones).
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(racefeed_windows_architecture x64)
+    # The installer's folders and components of 64-bit Windows' own side.
+    set(racefeed_program_files ProgramFiles64Folder)
+    set(racefeed_win64 yes)
+    set(racefeed_program_component 7F3EDF25-A984-4257-B33F-538B46EF4ACF)
+    set(racefeed_console_component 6A9213B8-FE57-4F50-A170-03CE0A7FE82D)
+    set(racefeed_shortcut_component 5745E563-D4CC-4985-91F1-D316E28DA763)
+else()
+    set(racefeed_windows_architecture x86)
+    # Program Files on 32-bit Windows, Program Files (x86) on 64-bit Windows.
+    set(racefeed_program_files ProgramFilesFolder)
+    set(racefeed_win64 no)
+    set(racefeed_program_component 873D6CB6-BDC5-4C76-83B9-3CB9BC8A46E2)
+    set(racefeed_console_component 2E0C4B57-9D3A-4F8E-A6B1-7C5D2F9E8A14)
+    set(racefeed_shortcut_component 448870FF-EE62-49FE-980B-02A1922B97D8)
+endif()
+set(racefeed_package_name "racefeed-${PROJECT_VERSION}-windows-${racefeed_windows_architecture}")
 set(racefeed_packages "${CMAKE_BINARY_DIR}/packages")
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME racefeed)
@@ -24,7 +42,7 @@ add_custom_target(packages
     COMMAND "${CMAKE_COMMAND}" -E rm -rf "${racefeed_stage}"
     COMMAND "${CMAKE_COMMAND}" --install "${CMAKE_BINARY_DIR}" --prefix "${racefeed_stage}" --strip
     COMMAND "${CMAKE_COMMAND}" -E copy "${RACEFEED_ICON_FILE}" "${racefeed_stage}"
-    COMMAND "${CMAKE_COMMAND}" -E chdir "${racefeed_stage}" "${RACEFEED_WIXL}" -a x64
+    COMMAND "${CMAKE_COMMAND}" -E chdir "${racefeed_stage}" "${RACEFEED_WIXL}" -a ${racefeed_windows_architecture}
             -o "${racefeed_packages}/${racefeed_package_name}.msi" "${CMAKE_BINARY_DIR}/racefeed.wxs"
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     DEPENDS racefeed racefeed_console racefeed_icon_file

@@ -7,10 +7,11 @@
 #   test     also every check of scripts/test.sh: the test suite, fuzzing, the validators of the
 #            metainfo file, the desktop entry and the manual page, the package and the
 #            accessibility test
-#   windows  the mingw-w64 cross compiler, GoogleTest's sources, Wine and the ja_JP.UTF-8 locale
-#            (a test run under it has code page 932 as its ANSI code page); for the windows, the
-#            icon's drawing (rsvg-convert, Python), Wine's own fonts and a Japanese font, a private
-#            X server; for the installer, wixl
+#   windows  the mingw-w64 cross compilers for 64-bit and 32-bit Windows, GoogleTest's sources,
+#            Wine with its 32-bit side (wine32, from Debian's i386 architecture, which it adds)
+#            and the ja_JP.UTF-8 locale (a test run under it has code page 932 as its ANSI code
+#            page); for the windows, the icon's drawing (rsvg-convert, Python), Wine's own fonts
+#            and a Japanese font, a private X server; for the installer, wixl
 set -euo pipefail
 
 group=${1:-run}
@@ -29,7 +30,7 @@ test)
     packages+=(g++-mingw-w64-x86-64-posix wine64 wine)
     ;;
 windows)
-    packages=(cmake ninja-build g++-mingw-w64-x86-64 googletest wine64 wine locales)
+    packages=(cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686-posix googletest wine64 wine wine32:i386 locales)
     packages+=(librsvg2-bin python3 fonts-wine fonts-ipafont-gothic xvfb xauth wixl)
     ;;
 *)
@@ -40,6 +41,12 @@ esac
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+# wine32 comes from the i386 architecture, which apt then reads too.
+if [ "$group" = windows ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "Adding the i386 architecture for wine32"
+    "${sudo[@]}" dpkg --add-architecture i386
+fi
 
 missing=()
 for package in "${packages[@]}"; do

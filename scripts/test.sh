@@ -2,9 +2,9 @@
 # Installs what is missing, then builds and runs every check: formatting, the test suite
 # (warnings as errors; it includes the validators of the metainfo file, the desktop entry and
 # the manual page, and the accessibility test over the bus), the window snapshots, the Debian
-# package and its contents, the Windows build with its headless suite under Wine, the same Linux
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of each fuzz
-# target.
+# package and its contents, the Windows builds (x64 and x86) with their suites under Wine, the
+# same Linux suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of
+# each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,4 +38,6 @@ scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 # The suites' own closing lines once more, last, after the sanitizer and fuzzing output.
 echo "== done"
 echo "Linux:   $(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" build/ci/ctest.log | tail -n 1)"
-echo "Windows: $(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" build/ci/windows-ctest.log | tail -n 1)"
+# The x64 suite's line, then the x86 suite's.
+grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" build/ci/windows-ctest.log |
+    sed '1s/^/Windows x64: /; 2s/^/Windows x86: /'

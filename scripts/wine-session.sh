@@ -5,9 +5,18 @@
 # and gives wine_program NAME ARGUMENTS... for Wine's own programs (reg, msiexec).
 # A caller that has built the Windows tools names their folder in $wine_session_tools: the
 # session then keeps its desktop open from one program to the next.
+# A caller that sets $wine_session_count to more than 1 gets that many sessions, each a prefix,
+# a wineserver, a desktop and an X server of its own (the first is the one of WINEPREFIX and
+# DISPLAY), for test programs that need a whole Windows system to themselves: CTest hands each
+# of them one session, as its resource wine_sessions (in the resource file
+# $wine_session_resources, which the caller may name), and tests/support/in_wine_session.sh runs
+# the program in that session.
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/${wine_session_name:-racefeed-wine}-XXXXXX")
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+wine_session_count=${wine_session_count:-1}
+export RACEFEED_WINE_SESSIONS="$work/sessions"
+wine_session_resources=${wine_session_resources:-$work/sessions.json}
+export WINEDEBUG=-all
 # No Mono or Gecko installer, no menu entries or file associations, and no debugger: a program
 # that crashes ends at once, as a failure, instead of waiting in a debugger nobody reads.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
@@ -16,29 +25,21 @@ export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME=
 # The C locale gives Wine the ANSI code page 1252, so that a conversion that took the process's
 # code page for 932 would show; a test that needs 932 as the ANSI code page sets LC_ALL=ja_JP.UTF-8.
 export LC_ALL=C.UTF-8
-xvfb_pid=""
+xvfb_pids=()
 wine_session_end() {
-    wineserver -k 2>/dev/null || true
-    # The prefix goes once its server has ended.
-    wineserver -w 2>/dev/null || true
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    local session
+    for session in "$RACEFEED_WINE_SESSIONS"/*/; do
+        [ -d "$session/prefix" ] || continue
+        WINEPREFIX="$session/prefix" wineserver -k 2>/dev/null || true
+        # The prefix goes once its server has ended.
+        WINEPREFIX="$session/prefix" wineserver -w 2>/dev/null || true
+    done
+    if [ ${#xvfb_pids[@]} -gt 0 ]; then kill "${xvfb_pids[@]}" 2>/dev/null || true; fi
     rm -rf "$work"
+    rm -f "$wine_session_resources"
 }
 trap wine_session_end EXIT
 
-# The windows show on a display of the session's own, at 96 dpi.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$(cat "$work/display")"
-
-# The prefix's server stays up for the whole session, so that each program starts quickly.
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot -i
 # Wine's own programs are started by their file: `wine NAME` hands NAME to the shell's
 # ShellExecuteEx (through start.exe), which now and then fails on a busy machine ("Internal error").
 wine_program() {
@@ -46,14 +47,63 @@ wine_program() {
     shift
     wine "$WINEPREFIX/drive_c/windows/system32/$name.exe" "$@"
 }
+
+# Session <number>'s folder: its prefix, the number of its display, and its environment for
+# in_wine_session.sh. The windows show on an X server of the session's own, at 96 dpi.
+wine_session_open() {
+    local folder="$RACEFEED_WINE_SESSIONS/$1"
+    mkdir -p "$folder"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$folder/display" >/dev/null 2>&1 &
+    xvfb_pids+=($!)
+    for _ in $(seq 100); do
+        [ -s "$folder/display" ] && break
+        sleep 0.1
+    done
+    printf 'export WINEPREFIX=%q DISPLAY=:%s\n' "$folder/prefix" "$(cat "$folder/display")" >"$folder/environment"
+}
+
+# The first prefix, made by Wine; the others are copies of it once its server has saved it.
+wine_session_open 0
+. "$RACEFEED_WINE_SESSIONS/0/environment"
+mkdir -p "$WINEPREFIX"
+wineserver -p
+wineboot -i
 # Wine draws the windows' frames itself (there is no window manager), and no sound device is
 # looked for when a message box beeps.
 wine_program reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 wine_program reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d '' /f >/dev/null
 # The glyphs of the title bar's buttons: this Wine does not find its own fonts' folder.
 cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+if [ "$wine_session_count" -gt 1 ]; then
+    wineserver -k
+    wineserver -w
+    for ((session = 1; session < wine_session_count; session++)); do
+        wine_session_open "$session"
+        cp -a "$WINEPREFIX" "$RACEFEED_WINE_SESSIONS/$session/prefix"
+    done
+fi
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine_sessions": [' >"$wine_session_resources"
+for ((session = 0; session < wine_session_count; session++)); do
+    [ "$session" -eq 0 ] || printf ', ' >>"$wine_session_resources"
+    printf '{"id": "%d", "slots": 1}' "$session" >>"$wine_session_resources"
+done
+printf ']}]}\n' >>"$wine_session_resources"
+
+# Each prefix's server stays up for the whole session, so that each program starts quickly
+# (the first one's is still up unless it was stopped to copy its prefix). A new server's first
+# program starts the prefix's services, which keep its output open: wineboot, writing nowhere,
+# starts them, so that no test program's output stays open after it has ended.
 # Wine closes the desktop a moment after the last program on it has ended, and a new one takes
 # seconds to come up: one program that waits for the whole session keeps it.
-if [ -n "${wine_session_tools:-}" ]; then
-    wine "$wine_session_tools/racefeed_win32_desktop_keeper.exe" >/dev/null 2>&1 &
-fi
+for ((session = 0; session < wine_session_count; session++)); do
+    (
+        . "$RACEFEED_WINE_SESSIONS/$session/environment"
+        if [ "$wine_session_count" -gt 1 ]; then
+            wineserver -p
+            wine_program wineboot >/dev/null 2>&1
+        fi
+        if [ -n "${wine_session_tools:-}" ]; then
+            wine "$wine_session_tools/racefeed_win32_desktop_keeper.exe" >/dev/null 2>&1 &
+        fi
+    )
+done

@@ -81,7 +81,7 @@ platform::win32::FormWindow* shown_window(std::string_view form_name) {
     } search{form_name};
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND handle, LPARAM data) -> BOOL {
+        [](HWND handle, LPARAM data) CALLBACK -> BOOL {
             auto* looking = reinterpret_cast<Search*>(data);
             auto* window = platform::win32::FormWindow::from_handle(handle);
             if (window && window->form() && window->form()->name() == looking->name &&
@@ -166,7 +166,7 @@ HWND message_box(std::wstring_view title) {
     } search{std::wstring(title)};
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND handle, LPARAM data) -> BOOL {
+        [](HWND handle, LPARAM data) CALLBACK -> BOOL {
             auto* looking = reinterpret_cast<Search*>(data);
             wchar_t name[16] = {};
             GetClassNameW(handle, name, 16);

@@ -21,7 +21,7 @@ struct Found {
 HWND shown_window(DWORD process) {
     Found found{process};
     EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
+        [](HWND window, LPARAM data) CALLBACK -> BOOL {
             auto* looking = reinterpret_cast<Found*>(data);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);

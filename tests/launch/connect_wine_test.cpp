@@ -36,6 +36,11 @@ const fs::path test_folder = RACEFEED_TEST_WINE_FOLDER;
 const fs::path prefix = test_folder / "prefix";
 const fs::path starter = RACEFEED_STARTER;
 const fs::path recorder = COMMAND_LINE_RECORDER;
+// Wine's 64-bit loader (empty where `wine` is the only one), which runs the 64-bit stand-in
+// itself. Where Wine's 32-bit half is installed, `wine` is the 32-bit loader: it runs the
+// terminal, a 32-bit program, itself, but hands a 64-bit program to Wine's start.exe, which
+// starts it shown normally.
+const std::string wine64 = RACEFEED_TEST_WINE64;
 
 constexpr int sw_shownormal = 1;
 
@@ -43,8 +48,9 @@ constexpr int sw_shownormal = 1;
 // by side), the terminal where its ExeDir says, Wine kept quiet and away from the user's home.
 class WineConnection {
 public:
-    WineConnection(const std::string& exe_dir, const std::optional<fs::path>& starter_file)
-        : m_host(prefix, starter_file) {
+    WineConnection(const std::string& exe_dir, const std::optional<fs::path>& starter_file,
+                   std::optional<std::string> wine = std::nullopt)
+        : m_wine("WINE", std::move(wine)), m_host(prefix, starter_file) {
         m_profiles.write_windows_file("Hideterm.INI",
                                       platform::utf8_to_cp932("[HideTerm]\r\nExeDir=" + exe_dir + "\r\n"));
     }
@@ -65,6 +71,7 @@ public:
     std::vector<std::string> messages() const { return m_toolkit.message_texts(); }
 
 private:
+    ScopedEnvironment m_wine;
     ScopedEnvironment m_home{"HOME", (test_folder / "home").string()};
     ScopedEnvironment m_debug{"WINEDEBUG", "-all"};
     ScopedEnvironment m_overrides{"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"};
@@ -97,6 +104,7 @@ TEST(ConnectUnderWineTest, TheTerminalReceivesTheCommandLineAsBuilt) {
         const char* on_disk;
         const char* received;
         int show;
+        std::optional<std::string> wine = std::nullopt; // the wine program, when not the one on PATH
     };
     const Case cases[] = {
         {"as built", starter, R"(C:\HTERM)", "HTERM", R"(C:\HTERM\HIDETERM.EXE "RACEFEED")", sw_shownormal},
@@ -112,13 +120,14 @@ TEST(ConnectUnderWineTest, TheTerminalReceivesTheCommandLineAsBuilt) {
         {"blanks in the folder, unquoted", starter, R"(C:\Program Files\HTERM)", "Program Files/HTERM",
          R"("C:\Program Files\HTERM\HIDETERM.EXE" "RACEFEED")", sw_shownormal},
         // Without the starter, wine rebuilds the line from the arguments (quotes round the
-        // program, none round RACEFEED) and shows the window its default way.
+        // program, none round RACEFEED) and shows the window its default way, when it runs the
+        // program itself.
         {"no starter installed", std::nullopt, R"(C:\HTERM4)", "HTERM4",
-         R"("C:\HTERM4\HIDETERM.EXE" RACEFEED)", -1},
+         R"("C:\HTERM4\HIDETERM.EXE" RACEFEED)", -1, wine64.empty() ? std::nullopt : std::optional(wine64)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WineConnection connection(c.exe_dir, c.starter_file);
+        WineConnection connection(c.exe_dir, c.starter_file, c.wine);
         const fs::path folder = connection.add_terminal(c.on_disk);
         connection.connect();
         EXPECT_THAT(connection.messages(), ::testing::IsEmpty());

@@ -280,7 +280,7 @@ FoundWindow racefeed_window(DWORD process, const wchar_t* class_name) {
         FoundWindow found;
     } search{process, class_name, {}};
     EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
+        [](HWND window, LPARAM data) CALLBACK -> BOOL {
             auto* looking = reinterpret_cast<Search*>(data);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);

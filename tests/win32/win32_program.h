@@ -153,7 +153,7 @@ inline bool any_window_visible() {
     bool visible = false;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM found) -> BOOL {
+        [](HWND window, LPARAM found) CALLBACK -> BOOL {
             if (FormWindow::from_handle(window) && IsWindowVisible(window))
                 *reinterpret_cast<bool*>(found) = true;
             return TRUE;

@@ -296,7 +296,7 @@ TEST_F(Win32ToolkitTest, StartUpThatEndsWithAMessageShowsNoWindow) {
         } look{LoadIconW(nullptr, IDI_EXCLAMATION)};
         EnumChildWindows(
             box,
-            [](HWND child, LPARAM data) -> BOOL {
+            [](HWND child, LPARAM data) CALLBACK -> BOOL {
                 auto* looking = reinterpret_cast<Look*>(data);
                 if (reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)) == looking->wanted)
                     looking->found = true;

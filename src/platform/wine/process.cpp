@@ -237,7 +237,9 @@ Spawned spawn(const fs::path& file, std::vector<std::string> arguments, std::vec
     return spawned;
 }
 
-// The wine program ($WINE, else `wine` on PATH); throws when there is none.
+// The wine program ($WINE, else `wine` on PATH); throws when there is none. It runs with this
+// path as its argv[0], as a shell runs it: Wine starts itself again by the name in argv[0], so
+// "wine" there would turn a 64-bit loader named in WINE into Wine's 32-bit one.
 fs::path find_wine(std::string_view program) {
     const std::string wine_name = wine_program(process_environment);
     if (const std::optional<fs::path> wine = find_on_path(wine_name))
@@ -336,7 +338,7 @@ void start_through_starter(const WineHost& prefix, const fs::path& starter, std:
     const Descriptor report(ends[0]);
     Descriptor report_writer(ends[1]);
     ::fcntl(report.get(), F_SETFL, O_NONBLOCK);
-    const Spawned spawned = spawn(wine, {"wine", starter.string(), starter::to_hex(command_line)},
+    const Spawned spawned = spawn(wine, {wine.string(), starter.string(), starter::to_hex(command_line)},
                                   environment, report_writer.get());
     report_writer.reset();
     if (spawned.error != 0)
@@ -428,7 +430,7 @@ void start_command_line(const WineHost& prefix, std::string_view command_line) {
         return;
     }
     const fs::path wine = find_wine(program);
-    std::vector<std::string> arguments{"wine",
+    std::vector<std::string> arguments{wine.string(),
                                        normalised_windows_path(parsed.program).value_or(parsed.program)};
     arguments.insert(arguments.end(), parsed.arguments.begin(), parsed.arguments.end());
     const Spawned spawned = spawn(wine, std::move(arguments), environment);
