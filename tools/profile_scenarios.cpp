@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -662,14 +663,21 @@ Looks looks_while_writing(const ChildProgram& child, const fs::path& folder, int
     if (!writer.ready())
         throw std::runtime_error("the writer did not start");
     writer.go();
+    // Its log is read meanwhile, so that a full pipe never keeps it from ending.
+    std::atomic<bool> writing{true};
+    std::string log;
+    std::thread reader([&] {
+        log = writer.output();
+        writing = false;
+    });
     Looks result;
-    while (writer.running() || result.looks < looks) {
+    while (writing || result.looks < looks) {
         ++result.looks;
         result.absent += !file_exists(file);
     }
-    const auto logged = writes_in(writer.output());
+    reader.join();
     writer.wait();
-    result.writer = count(logged, {}, platform::ProfileStore(folder), "L");
+    result.writer = count(writes_in(log), {}, platform::ProfileStore(folder), "L");
     return result;
 }
 
