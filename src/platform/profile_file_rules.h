@@ -96,6 +96,10 @@ std::chrono::nanoseconds quiet_wait(const FileStamp& stamp, std::int64_t now);
 // moves to now, is later than its write time. A write or a truncation sets both to one time.
 std::int64_t marked_write_time(std::int64_t modified, std::int64_t tick);
 
+// How often a write that finds no file looks again, under the writers' lock, before it starts the
+// file from nothing: a file another program replaces by deleting it first is gone for a moment only.
+inline constexpr int missing_looks = 3;
+
 // Whether a recent file of this size may be one that a writer is still filling: a writer that
 // truncates the file first and writes it in one go lets it grow a memory page at a time, and
 // may pause between pages, or between the truncation and the write, while the disk or a busy

@@ -543,10 +543,6 @@ std::optional<std::string> read(const fs::path& folder, std::string_view name) {
     return std::string(bytes.view());
 }
 
-// How often a write that finds no file looks again, under the lock, before it starts from nothing:
-// a file that another program replaces by deleting it first is gone for a moment only.
-constexpr int missing_looks = 3;
-
 bool update(const fs::path& folder, std::string_view name, const EditChange& change) {
     if (!is_file_name(name))
         return false;

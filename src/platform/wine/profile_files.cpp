@@ -413,13 +413,20 @@ bool update(const fs::path& folder, std::string_view name, const EditChange& cha
     const std::string target_folder = folder_of(*target);
     FolderLock lock;
     FileBytes bytes;
+    int missing_seen = 0;
     for (int attempt = 0; attempt < max_write_attempts; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(retry_pause(attempt));
         Snapshot old(bytes);
-        if (read_settled(target->c_str(), old, lock, FolderLock::Mode::Exclusive, Room::Sized) ==
-            ReadStatus::Refused)
+        const ReadStatus read =
+            read_settled(target->c_str(), old, lock, FolderLock::Mode::Exclusive, Room::Sized);
+        if (read == ReadStatus::Refused)
             return false;
+        if (read == ReadStatus::Missing) {
+            old.bytes.set_size(0);
+            if (++missing_seen <= missing_looks && lock.acquire(target_folder, FolderLock::Mode::Exclusive))
+                continue;
+        }
         const std::string_view old_bytes = old.bytes.view();
         const auto edit = change(old_bytes);
         if (!edit)
