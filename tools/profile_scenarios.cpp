@@ -334,10 +334,13 @@ int keys_child(const std::vector<std::string>& arguments) {
 }
 
 #ifdef _WIN32
-// kernel32 FOLDER PREFIX COUNT: the same writes through WritePrivateProfileStringA.
+// kernel32 FOLDER PREFIX COUNT BURST PAUSE_MS: the same writes through WritePrivateProfileStringA,
+// BURST at a time with a pause between, as the terminal writes a few values at a time.
 int kernel32_child(const std::vector<std::string>& arguments) {
     const auto count = number(arguments.at(3));
-    if (!count)
+    const auto burst = number(arguments.at(4));
+    const auto pause_ms = number(arguments.at(5));
+    if (!count || !burst || *burst < 1 || !pause_ms)
         return 2;
     const std::wstring wide = (path_of(arguments.at(1)) / file_name).wstring();
     std::string path(wide.size() * 2 + 1, '\0');
@@ -353,6 +356,8 @@ int kernel32_child(const std::vector<std::string>& arguments) {
         const bool ok = ::WritePrivateProfileStringA("KEYS", key_name(prefix, i).c_str(),
                                                      std::to_string(i).c_str(), path.c_str());
         log.add(i, start, now_ns(), ok);
+        if ((i + 1) % *burst == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(*pause_ms));
     }
     std::fwrite(log.text.data(), 1, log.text.size(), stdout);
     return 0;
@@ -594,9 +599,10 @@ TwoWriters two_store_writers(const ChildProgram& child, const fs::path& folder, 
 
 #ifdef _WIN32
 BesideKernel32 store_beside_kernel32(const ChildProgram& child, const fs::path& folder, int store_writes,
-                                     int kernel32_writes) {
+                                     int kernel32_writes, const Kernel32Pace& pace) {
     Child store_writer(child, keys_arguments(folder, "S", store_writes));
-    Child kernel32_writer(child, {"kernel32", argument_of(folder), "K", std::to_string(kernel32_writes)});
+    Child kernel32_writer(child, {"kernel32", argument_of(folder), "K", std::to_string(kernel32_writes),
+                                  std::to_string(pace.burst), std::to_string(pace.pause_ms)});
     if (!store_writer.ready() || !kernel32_writer.ready())
         throw std::runtime_error("the writers did not start");
     store_writer.go();
@@ -685,8 +691,13 @@ Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills,
     write_whole(folder / file_name, crash_file_bytes({0, 0, 0, 0}));
     const platform::ProfileStore store(folder);
     std::mt19937 random(seed);
-    // A round of writes takes a few milliseconds; the kills land anywhere in the first rounds.
+    // A round of writes takes a few milliseconds (several times as long under Wine, where every
+    // call is a few round trips to its server); the kills land anywhere in the first rounds.
+#ifdef _WIN32
+    std::uniform_int_distribution<int> delay_us(0, 16000);
+#else
     std::uniform_int_distribution<int> delay_us(0, 4000);
+#endif
     Kills result;
     int previous = 0;
     Rounds previous_rounds{};
@@ -732,8 +743,7 @@ Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills,
         const std::string own_prefix = std::string(".") + file_name + "." + std::to_string(writer_pid) + ".";
         for (const std::string& name : files_besides_the_profile(folder)) {
             ++result.temporaries_left_by_kills;
-            if (!name.starts_with(own_prefix))
-                ++result.torn; // a file of no writer's
+            result.temporaries_not_named_after_the_writer += !name.starts_with(own_prefix);
         }
         const platform::ProfileStore next_start(folder);
         result.temporaries_after_next_start += static_cast<int>(files_besides_the_profile(folder).size());

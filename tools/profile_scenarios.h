@@ -44,14 +44,20 @@ struct TwoWriters {
 TwoWriters two_store_writers(const ChildProgram& child, const fs::path& folder, int writes_each);
 
 // A store process beside kernel32's WritePrivateProfileStringA in another (Windows only): the
-// store's losses while a kernel32 call was going on are kernel32's read-modify-write without a
-// lock (lost_to_other); the rest would be the store's own.
+// store's losses of writes made while a kernel32 call was going on can be kernel32's
+// read-modify-write without a lock (lost_to_other); the rest are the store's own.
 struct BesideKernel32 {
     WriterCounts store, kernel32;
     std::size_t temporaries_left = 0;
 };
+// Kernel32's writes come `burst` at a time, `pause_ms` apart, as the terminal's do: the store's
+// writes between them overlap none of its calls, and kernel32 can take none of them away.
+struct Kernel32Pace {
+    int burst = 10;
+    int pause_ms = 150;
+};
 BesideKernel32 store_beside_kernel32(const ChildProgram& child, const fs::path& folder, int store_writes,
-                                     int kernel32_writes);
+                                     int kernel32_writes, const Kernel32Pace& pace = {});
 
 // Another program holds the file open for reading, sharing reading and writing but not
 // deleting (as the terminal reading it through kernel32 may): a store write (Windows only).
@@ -100,6 +106,7 @@ struct Kills {
     int finished_write_lost = 0; // a round the last kill had left complete is gone
     int kills_after_a_write = 0; // kills that found a newer round: the others tested nothing
     int temporaries_left_by_kills = 0;
+    int temporaries_not_named_after_the_writer = 0;
     int temporaries_after_next_start = 0;
     int not_ready = 0; // the writer could not be started or read its profile
 };

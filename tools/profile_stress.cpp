@@ -51,12 +51,13 @@ void two(const scenarios::ChildProgram& child) {
 void kernel32(const scenarios::ChildProgram& child) {
     tools::TempFolder folder("racefeed-stress-");
     const auto result = scenarios::store_beside_kernel32(child, folder.path(), 10000, 5000);
-    std::printf("store beside kernel32's WritePrivateProfileStringA: store's own losses %d of 10,000\n",
+    std::printf("store beside kernel32's WritePrivateProfileStringA (10 at a time, 150 ms apart):"
+                " store's own losses %d of 10,000\n",
                 result.store.lost - result.store.lost_to_other);
     print_counts("store", result.store);
     print_counts("kernel32", result.kernel32);
-    std::printf("  the store's losses while a kernel32 call was going on are kernel32's unlocked\n"
-                "  read-modify-write; %zu temporary files left\n",
+    std::printf("  the store's losses of writes made while a kernel32 call was going on can be kernel32's\n"
+                "  unlocked read-modify-write; %zu temporary files left\n",
                 result.temporaries_left);
 }
 
@@ -93,11 +94,12 @@ void kills(const scenarios::ChildProgram& child) {
         const unsigned seed = std::random_device{}();
         const auto result = scenarios::kill_writers(child, folder.path(), 100, seed);
         std::printf("100 kills, run %d (seed %u): file missing after %d, torn %d, finished writes lost %d,\n"
-                    "  %d kills after a write, %d temporary files left by the kills, %d after the next start"
-                    " (%d writers not ready)\n",
+                    "  %d kills after a write, %d temporary files left by the kills (%d not named after\n"
+                    "  the writer), %d after the next start (%d writers not ready)\n",
                     run, seed, result.file_missing, result.torn, result.finished_write_lost,
                     result.kills_after_a_write, result.temporaries_left_by_kills,
-                    result.temporaries_after_next_start, result.not_ready);
+                    result.temporaries_not_named_after_the_writer, result.temporaries_after_next_start,
+                    result.not_ready);
     }
 }
 

@@ -96,6 +96,7 @@ TEST(ProfileProcesses, AKilledWriterLeavesEveryKeyOldOrNewAndTheNextStartRemoves
     EXPECT_EQ(result.not_ready, 0);
     EXPECT_EQ(result.file_missing, 0) << "of " << result.kills << " kills";
     EXPECT_EQ(result.torn, 0);
+    EXPECT_EQ(result.temporaries_not_named_after_the_writer, 0);
     EXPECT_EQ(result.finished_write_lost, 0);
     EXPECT_EQ(result.temporaries_after_next_start, 0);
     // Kills that all came before the first write would have tested nothing.
@@ -116,6 +117,7 @@ TEST(ProfileProcesses, AFileBeyond64MBIsNeitherReadNorReplaced) {
 #ifdef _WIN32
 // Kernel32's writer reads, edits and rewrites the file in place without a lock, so it can write
 // over a store write made while it was busy: only the store's losses outside its calls count.
+// It writes ten values at a time, as the terminal writes a few.
 TEST(ProfileProcesses, BesideKernel32sWriterTheStoreLosesNothingOfItsOwnDoing) {
     tools::TempFolder folder("racefeed-test-");
     const auto result =
