@@ -199,12 +199,15 @@ std::vector<char> security_of(HANDLE file) {
     return descriptor;
 }
 
-// A file as read. Its handle is closed at once: a file that is open cannot be renamed over (the
-// classic rename refuses it, and Wine's is that one), so this program never holds one longer
-// than a read takes.
+// A file as read. A write keeps it open, for writing where that was granted, until it knows
+// whether it changes the file; then it takes its security and lets it go before it waits for
+// the lock: a file that is open cannot be renamed over (the classic rename refuses it, and
+// Wine's is that one), so this program never holds one longer than it must.
 struct Snapshot {
     explicit Snapshot(FileBytes& into) : bytes(into) {}
 
+    FileHandle file;
+    bool writable = false; // `file` was opened for writing
     Status status;
     FileBytes& bytes;
     bool existed = false;
@@ -216,6 +219,23 @@ struct Snapshot {
 enum class ReadStatus { Read, Missing, Refused };
 enum class ReadFor { Get, Write };
 
+// Opens the file for reading and, for a write, for writing too where that is granted.
+HANDLE open_to_read(const std::wstring& path, ReadFor purpose, bool& writable) {
+    writable = false;
+    if (purpose == ReadFor::Write) {
+        const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = ::GetLastError();
+        if (file != INVALID_HANDLE_VALUE || (error != ERROR_ACCESS_DENIED && !is_held(error))) {
+            writable = file != INVALID_HANDLE_VALUE;
+            ::SetLastError(error);
+            return file;
+        }
+    }
+    return ::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+}
+
 // Reads the whole file at `path`, again while it changes, as the Linux side does: a file whose
 // bytes changed less than quiet_period ago is read again once they have been quiet that long; a
 // file that changed too recently for its times to tell is read a second time under the writers'
@@ -226,12 +246,15 @@ ReadStatus read_settled(const std::wstring& path, Snapshot& snapshot, ProfileLoc
     const bool with_index = purpose == ReadFor::Write;
     int filling_seen = 0;
     int quiet_waits = 0;
+    // Under Wine and on Windows a pause is a millisecond at least: none after the lock is had.
+    bool pause = false;
     for (int attempt = 0; attempt < max_read_attempts; ++attempt) {
-        if (attempt > 0)
+        if (pause)
             std::this_thread::sleep_for(retry_pause(attempt));
+        pause = true;
         const std::int64_t opened = coarse_now();
-        FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        bool writable = false;
+        FileHandle file(open_to_read(path, purpose, writable));
         if (!file.valid()) {
             const DWORD error = ::GetLastError();
             if (is_missing(error))
@@ -240,22 +263,28 @@ ReadStatus read_settled(const std::wstring& path, Snapshot& snapshot, ProfileLoc
                 continue;
             return ReadStatus::Refused;
         }
-        Status status;
-        // Never a device (NUL, CON): its reads could block or never end.
-        if (::GetFileType(file.get()) != FILE_TYPE_DISK || !status_of(file.get(), status, with_index) ||
-            !is_profile_file(status))
+        // Never a device (NUL, CON): its reads could block or never end. The room the last read
+        // used is used first, so that a file that stays as it was takes one read.
+        if (::GetFileType(file.get()) != FILE_TYPE_DISK)
             return ReadStatus::Refused;
-        // Room for one byte more than the file holds, so that a file that grew is seen.
-        const auto room = std::max(static_cast<std::size_t>(status.standard.EndOfFile.QuadPart) + 1,
-                                   snapshot.bytes.capacity());
+        std::size_t room = std::max(first_read_bytes, snapshot.bytes.capacity());
         std::size_t length = 0;
-        const Status before = status;
+        Status status;
         if (!read_all(file.get(), snapshot.bytes.make_room(room), room, length) ||
             !status_of(file.get(), status, with_index) || !is_profile_file(status))
             return ReadStatus::Refused;
+        if (length == room) {
+            // More than the room held: the whole file again, into room for one byte more than it
+            // holds (so that a file that grew is seen).
+            const Status first = status;
+            room = std::max(static_cast<std::size_t>(status.standard.EndOfFile.QuadPart), length) + 1;
+            if (!read_all(file.get(), snapshot.bytes.make_room(room), room, length) ||
+                !status_of(file.get(), status, with_index))
+                return ReadStatus::Refused;
+            if (stamp_of(status) != stamp_of(first))
+                continue;
+        }
         snapshot.bytes.set_size(length);
-        if (stamp_of(status) != stamp_of(before))
-            continue;
         switch (check_read(stamp_of(status), length, opened)) {
         case ReadCheck::Changing:
             continue;
@@ -263,13 +292,15 @@ ReadStatus read_settled(const std::wstring& path, Snapshot& snapshot, ProfileLoc
             if (++quiet_waits > max_quiet_waits)
                 return ReadStatus::Refused;
             std::this_thread::sleep_for(quiet_wait(stamp_of(status), coarse_now()));
+            pause = false;
             continue;
         case ReadCheck::Recent: {
             // Once this program's writers wait, the file must hold the same bytes when read once
-            // more; it is let go while this waits for them, so that it keeps none from its rename.
-            if (!lock.tried()) {
+            // more. It is let go while this waits for them, so that it keeps none from its rename.
+            if (!lock.tried() && !lock.try_acquire(path)) {
                 file.close();
                 lock.acquire(path);
+                pause = false;
                 continue;
             }
             if (may_be_filling(length) && ++filling_seen <= filling_attempts)
@@ -285,8 +316,9 @@ ReadStatus read_settled(const std::wstring& path, Snapshot& snapshot, ProfileLoc
         }
         snapshot.status = status;
         snapshot.existed = true;
+        snapshot.writable = writable;
         if (purpose == ReadFor::Write)
-            snapshot.security = security_of(file.get());
+            snapshot.file = std::move(file);
         return ReadStatus::Read;
     }
     return ReadStatus::Refused;
@@ -575,8 +607,10 @@ bool update(const fs::path& folder, std::string_view name, const EditChange& cha
             // attribute, or by its security, which only opening it for writing tells.
             FileHandle writable;
             if ((old.status.basic.FileAttributes & FILE_ATTRIBUTE_READONLY) ||
-                open_for_writing(path, writable) != WriteAccess::Granted)
+                (!old.writable && open_for_writing(path, writable) != WriteAccess::Granted))
                 return false;
+            old.security = security_of(old.file.get());
+            old.file.close();
         }
         // A change: take turns with the other writers of the file, and start again when one of
         // them changed it before this writer had the lock.

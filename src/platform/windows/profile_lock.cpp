@@ -41,15 +41,26 @@ ProfileLock::~ProfileLock() {
         ::CloseHandle(m_mutex);
 }
 
+bool ProfileLock::open(const std::wstring& path) {
+    if (!m_mutex)
+        m_mutex = ::CreateMutexW(nullptr, FALSE, profile_lock_name(path).c_str());
+    m_gave_up = m_gave_up || !m_mutex;
+    return m_mutex;
+}
+
+bool ProfileLock::try_acquire(const std::wstring& path) {
+    if (!m_held && !m_gave_up && open(path)) {
+        const DWORD waited = ::WaitForSingleObject(m_mutex, 0);
+        m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+    return m_held;
+}
+
 bool ProfileLock::acquire(const std::wstring& path) {
     if (m_held || m_gave_up)
         return true;
-    if (!m_mutex)
-        m_mutex = ::CreateMutexW(nullptr, FALSE, profile_lock_name(path).c_str());
-    if (!m_mutex) {
-        m_gave_up = true;
+    if (!open(path))
         return false;
-    }
     // Abandoned: its holder ended without letting it go; the lock is this writer's now.
     const DWORD waited = ::WaitForSingleObject(m_mutex, longest_wait_ms);
     m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;

@@ -17,14 +17,18 @@ public:
     ProfileLock& operator=(const ProfileLock&) = delete;
 
     // Waits for the lock of the file at `path` (the path it was first given, on later calls).
-    // false when no mutex can be made (later calls then go on without); true when the lock is held or the wait ran out (held()
-    // tells), and then at once on later calls.
+    // false when no mutex can be made (later calls then go on without); true when the lock is held or the
+    // wait ran out (held() tells), and then at once on later calls.
     bool acquire(const std::wstring& path);
+    // Takes the lock only when nobody holds it; false otherwise, and then acquire() waits.
+    bool try_acquire(const std::wstring& path);
     bool held() const { return m_held; }
     // Whether acquire() was called.
     bool tried() const { return m_held || m_gave_up; }
 
 private:
+    bool open(const std::wstring& path);
+
     void* m_mutex = nullptr;
     bool m_held = false;
     bool m_gave_up = false;
