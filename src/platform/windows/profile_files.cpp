@@ -243,7 +243,8 @@ HANDLE open_to_read(const std::wstring& path, ReadFor purpose, bool& writable) {
 // letting it be read is tried again, within the same bound. Refused: no regular file, too
 // large, unreadable or never the same twice.
 ReadStatus read_settled(const std::wstring& path, Snapshot& snapshot, ProfileLock& lock, ReadFor purpose) {
-    const bool with_index = purpose == ReadFor::Write;
+    // The file's index matters only to a write that changes it, which asks for it then.
+    constexpr bool with_index = false;
     int filling_seen = 0;
     int quiet_waits = 0;
     // Under Wine and on Windows a pause is a millisecond at least: none after the lock is had.
@@ -609,6 +610,7 @@ bool update(const fs::path& folder, std::string_view name, const EditChange& cha
             if ((old.status.basic.FileAttributes & FILE_ATTRIBUTE_READONLY) ||
                 (!old.writable && open_for_writing(path, writable) != WriteAccess::Granted))
                 return false;
+            old.status.file = file_index(old.file.get());
             old.security = security_of(old.file.get());
             old.file.close();
         }
