@@ -1,7 +1,8 @@
 // racefeed_bench_kernel32: the profile store beside kernel32's own profile functions, in one
 // process, on a RACEFEED.INI as the program leaves it (every kind and course reserved): one
 // read near the end of the file, a write that changes the file (the store's crash-safe and
-// flushed to disk, kernel32's rewritten in place), and a write of the value already there.
+// flushed to disk, kernel32's rewritten in place; on the one file, and each on a file of its own),
+// and a write of the value already there.
 // Each figure is the median of several timed runs of many calls, the two sides taking turns. Run it under
 // Wine with the ANSI code page 932 (tools/bench_kernel32.sh).
 
@@ -148,6 +149,18 @@ int main() {
                     WritePrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(), values[i % 2],
                                                narrow_file.c_str());
                 });
+    // The same writes with each side on a file of its own: the store's first write after a run of
+    // kernel32's no longer waits for the file kernel32 rewrote in place to become quiet.
+    const fs::path own_file = folder / "KERNEL32.INI";
+    fs::copy_file(file, own_file);
+    std::string narrow_own(narrow_file.substr(0, narrow_file.size() - std::string("RACEFEED.INI").size()) +
+                           "KERNEL32.INI");
+    const Comparison changing_write_apart =
+        compare([&](long i) { store.write("RACEFEED.INI", section, key, values[i % 2]); },
+                [&](long i) {
+                    WritePrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(), values[i % 2],
+                                               narrow_own.c_str());
+                });
     store.write("RACEFEED.INI", section, key, values[0]);
     age(file);
     const Comparison unchanged_write =
@@ -163,6 +176,7 @@ int main() {
     print_row("read, kernel32 reusing its parsed copy", cached_read);
     print_row("read, kernel32 parsing the file afresh", fresh_read);
     print_row("changing write (store: flushed, replaced)", changing_write);
+    print_row("changing write, each side on a file of its own", changing_write_apart);
     print_row("unchanged write", unchanged_write);
 
     std::error_code ignored;

@@ -38,7 +38,22 @@ char* FileBytes::make_room(std::size_t capacity) {
 ReadCheck check_read(const FileStamp& stamp, std::size_t bytes_read, std::int64_t opened) {
     if (bytes_read != stamp.size)
         return ReadCheck::Changing;
+    // A time ahead of the clock (another machine's) tells nothing of when it was written.
+    constexpr std::int64_t quiet = std::chrono::nanoseconds(quiet_period).count();
+    if (stamp.modified == stamp.changed && stamp.modified > opened - quiet &&
+        stamp.modified <= opened + quiet)
+        return ReadCheck::Rewriting;
     return is_recent(stamp, opened) ? ReadCheck::Recent : ReadCheck::Settled;
+}
+
+std::chrono::nanoseconds quiet_wait(const FileStamp& stamp, std::int64_t now) {
+    const std::chrono::nanoseconds left(stamp.modified + std::chrono::nanoseconds(quiet_period).count() -
+                                        now);
+    return std::clamp<std::chrono::nanoseconds>(left, std::chrono::nanoseconds(0), quiet_period);
+}
+
+std::int64_t marked_write_time(std::int64_t modified, std::int64_t tick) {
+    return modified - tick;
 }
 
 bool may_be_filling(std::size_t size) {

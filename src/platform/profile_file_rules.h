@@ -61,17 +61,44 @@ struct FileStamp {
 enum class ReadCheck {
     Settled,  // the bytes read are the file's, whole
     Changing, // it changed while being read: read it again, later
+    // Its bytes changed less than quiet_period ago, and nothing but a write touched it since: a
+    // writer rewriting it in place may be paused in the middle (between its truncation and its
+    // write, or between two writes). Read it again once the period is over (quiet_wait).
+    Rewriting,
     // Unchanged as far as its stamp tells, but changed so shortly before that a rewrite may
     // still be going on without moving its times (a file's times move when a write begins,
     // and coarsely): read it again under the writers' lock, and a second time to compare.
     Recent,
 };
 
+// How long a file's bytes must have stayed unchanged before a read of them counts as whole. A
+// writer that rewrites a file in place in several writes leaves it half written between them;
+// on a busy machine the pause can last tens of milliseconds.
+inline constexpr std::chrono::milliseconds quiet_period{100};
+// How many times a read waits for the file to become quiet: a file rewritten again and again
+// for longer than that is never read (a write to it is refused), rather than read half written.
+inline constexpr int max_quiet_waits = 10;
+
 // `stamp`: the file's, taken after the read; `opened`: the coarse clock (real time) just before
 // the file was opened. Any write after that moment would have moved the file's times to it or
 // later, so times older than that by a margin mean that nothing wrote the file while it was
 // read, provided it holds the bytes read; the margin also covers a long write begun before.
+// A writer of this store marks the file it wrote (mark_written), so that it never reads as
+// Rewriting: it was complete before it took its name.
 ReadCheck check_read(const FileStamp& stamp, std::size_t bytes_read, std::int64_t opened);
+
+// How long a read found Rewriting at `now` waits before it reads the file again: until its bytes
+// are quiet_period old, at most that period.
+std::chrono::nanoseconds quiet_wait(const FileStamp& stamp, std::int64_t now);
+
+// The write time a writer gives the file it has just written: one `tick` (the file system's
+// time resolution) before the time the file has, so that its time of change, which setting it
+// moves to now, is later than its write time. A write or a truncation sets both to one time.
+std::int64_t marked_write_time(std::int64_t modified, std::int64_t tick);
+
+// How often a write that finds no file looks again, under the writers' lock, before it starts the
+// file from nothing: a file another program replaces by deleting it first is gone for a moment only.
+inline constexpr int missing_looks = 3;
 
 // Whether a recent file of this size may be one that a writer is still filling: a writer that
 // truncates the file first and writes it in one go lets it grow a memory page at a time, and

@@ -12,17 +12,44 @@
 // The file side of the profile store, one implementation per host: finding a bare file name in
 // the Windows directory, reading a whole file, and replacing it crash-safely. The store itself
 // (profile_file.cpp) only converts names and values and applies the profile format. What the
-// hosts share is in profile_file_rules.h.
+// hosts share is in profile_file_rules.h; the process tests (one source for both builds) hold
+// both sides to what follows.
 //
-// Every host follows the same rules. Only a regular file of at most max_file_bytes is read or
-// replaced, and opening one never blocks: anything else reads as empty and refuses writes, as
-// a missing file cannot be written either. A link is followed to the file it names, which is
+// Both sides guarantee:
+// - Only a regular file of at most max_file_bytes is read or replaced, and opening one never
+//   blocks: anything else (a folder, a device, a FIFO) reads as empty and refuses writes, as a
+//   missing file cannot be written either. Every byte outside a write's edit stays as it was.
+// - A read is made again until the file stays the same while it is read (check_read), a bounded
+//   number of times: a file whose bytes changed less than quiet_period ago is read again once
+//   they have been quiet that long, and a recent one a second time under the writers' lock, so
+//   that a writer rewriting it in place and paused halfway is waited for, not read half written.
+// - Never absent: a write flushes a new file beside the old one and renames it over the old name
+//   in one step, so that a reader or a crash sees the old file or the new one, never a mix and
+//   never none. A file that is missing when a write reads it is looked for again under the lock
+//   (missing_looks) before the write starts it from nothing.
+// - Writers of this program take turns by a lock, and each checks before its rename that the file
+//   is still the one it read; otherwise it reads it again and applies its change again
+//   (max_write_attempts). A write that returns true reached the file.
+// - The new file gets what the old one had; where it cannot be given that, the file is rewritten
+//   in place under the lock.
+// - Temporary files are named after the writer's process (temporary_name); a write leaves none,
+//   and a writer killed between creating and renaming one leaves it to the next start of the
+//   program (remove_abandoned_temporaries).
+//
+// Linux (wine/): the lock is flock on the folder; the new file gets the old one's owner, group,
+// mode and extended attributes, the access ACL among them, and is rewritten in place where that
+// would take away the access of others. A link is followed to the file it names, which is
 // replaced in its own folder, the link staying a link; a link to a missing file creates it.
-// A read is made again until the file stays the same while it is read (check_read), a bounded
-// number of times. The writers of one folder take turns through a lock on the folder; each write
-// checks before its rename that the file is still the one it read, and otherwise reads it and
-// applies its change again. The new file gets the old one's owner, group, mode and extended
-// attributes; where that would take away the access of others, the file is rewritten in place.
+//
+// Windows (windows/): the lock is a mutex of the session named after the file's lower-cased full
+// path (profile_lock.h); the rename has POSIX semantics where the system has them, else it is a
+// write-through MoveFileExW, which fails while anyone has the file open. The new file gets the
+// old one's owner, group, access list and attributes (archive, hidden, system, not indexed); a
+// file with the read-only attribute, or that this user may not open for writing, is not written.
+// The file is rewritten in place where its security cannot be given (another user's file), where
+// this user may write it but not add a file to its folder (the Windows directory), and where
+// another program holds it open past a short wait for the rename; a holder that does not share
+// writing makes the write fail, within a bound, and say so.
 namespace platform::profile_files {
 
 // The file a bare name means in `folder`: an existing file whose name differs only in ASCII

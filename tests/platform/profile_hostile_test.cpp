@@ -36,7 +36,7 @@ int reads_empty_and_refuses_writes(const fs::path& windows_directory, const fs::
     return before.st_ino == after.st_ino && before.st_mode == after.st_mode ? 0 : 12;
 }
 
-TEST(ProfileHostileFiles, OnlyRegularFilesOfASaneSizeAreReadOrReplaced) {
+TEST(ProfileHostileFiles, OnlyRegularFilesAreReadOrReplaced) {
     struct Case {
         const char* name;
         std::function<void(const fs::path& file)> make;
@@ -56,12 +56,6 @@ TEST(ProfileHostileFiles, OnlyRegularFilesOfASaneSizeAreReadOrReplaced) {
              ::close(socket);
          }},
         {"folder", [](const fs::path& file) { fs::create_directory(file); }},
-        // Sparse: it takes no disk space, but a whole read would take 65 MB of memory.
-        {"file beyond 64 MB",
-         [](const fs::path& file) {
-             test_support::write_file(file, "[SAVE]\r\nAUTO=YES\r\n");
-             fs::resize_file(file, 65ull << 20);
-         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -195,6 +195,23 @@ std::string read_bytes(const fs::path& path) {
     return bytes;
 }
 
+// Every write here has ended before anything reads the file. The file is marked as the store
+// marks the files it writes (its write time a tick before its change time), so that the store
+// does not wait for it to be quiet, as it must for a file that another program may still be
+// rewriting in place. The write time stays a new one.
+void mark_finished(const fs::path& path) {
+    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    FILE_BASIC_INFO times{};
+    if (GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times)) {
+        FILE_BASIC_INFO marked{};
+        marked.LastWriteTime.QuadPart = times.LastWriteTime.QuadPart - 1;
+        SetFileInformationByHandle(file, FileBasicInfo, &marked, sizeof marked);
+    }
+    CloseHandle(file);
+}
+
 void write_bytes(const fs::path& path, const std::string& bytes) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -202,6 +219,7 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
     ASSERT_EQ(written, bytes.size());
+    mark_finished(path);
 }
 
 // Two copies of one generated file in a folder of their own: the store writes the first,
@@ -244,9 +262,11 @@ public:
         return m_store.write(ours, section, key, value);
     }
     bool kernel32_write(const std::string& section, const std::string& key, const std::string& value) const {
-        return WritePrivateProfileStringA(
+        const bool written = WritePrivateProfileStringA(
             platform::utf8_to_cp932(section).c_str(), platform::utf8_to_cp932(key).c_str(),
             platform::utf8_to_cp932(value).c_str(), narrow_path(theirs).c_str());
+        mark_finished(m_folder / theirs);
+        return written;
     }
 
     // The four reads of one name (store and kernel32, each on both copies), or a report of how

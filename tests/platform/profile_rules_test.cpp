@@ -30,6 +30,10 @@ TEST(ProfileFileRules, ReadsAreTrustedWhenNothingCanHaveChangedThem) {
     const files::FileStamp old_file{1, 2, 100, opened - 60 * second + 5, opened - 60 * second + 5};
     files::FileStamp just_written = old_file;
     just_written.modified = just_written.changed = opened - second / 100;
+    files::FileStamp just_replaced = just_written; // by a writer of the store, which marks its files
+    just_replaced.modified = files::marked_write_time(just_written.modified, 1);
+    files::FileStamp written_before = old_file;
+    written_before.modified = written_before.changed = opened - second / 2;
     files::FileStamp mode_changed = old_file;
     mode_changed.changed = opened - second;
     files::FileStamp whole_seconds = old_file;
@@ -46,7 +50,10 @@ TEST(ProfileFileRules, ReadsAreTrustedWhenNothingCanHaveChangedThem) {
         {"unchanged for a minute", old_file, 100, files::ReadCheck::Settled},
         {"fewer bytes than its size", old_file, 60, files::ReadCheck::Changing},
         {"more bytes than its size", old_file, 101, files::ReadCheck::Changing},
-        {"written a moment ago", just_written, 100, files::ReadCheck::Recent},
+        {"written a moment ago, maybe by a writer paused halfway", just_written, 100,
+         files::ReadCheck::Rewriting},
+        {"replaced a moment ago by a writer of the store", just_replaced, 100, files::ReadCheck::Recent},
+        {"written half a second ago", written_before, 100, files::ReadCheck::Recent},
         {"only its status changed a second ago", mode_changed, 100, files::ReadCheck::Settled},
         {"three seconds ago, times in whole seconds", whole_seconds, 100, files::ReadCheck::Recent},
         {"times ahead of the clock", in_the_future, 100, files::ReadCheck::Recent},
@@ -55,6 +62,10 @@ TEST(ProfileFileRules, ReadsAreTrustedWhenNothingCanHaveChangedThem) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(files::check_read(c.stamp, c.bytes_read, opened), c.expected);
     }
+    // A file found Rewriting is read again once its bytes are quiet_period old.
+    EXPECT_EQ(files::quiet_wait(just_written, opened), files::quiet_period - std::chrono::milliseconds(10));
+    EXPECT_EQ(files::quiet_wait(written_before, opened), std::chrono::nanoseconds(0));
+    EXPECT_EQ(files::quiet_wait(in_the_future, opened), files::quiet_period);
     EXPECT_TRUE(files::may_be_filling(0));
     EXPECT_TRUE(files::may_be_filling(8192));
     EXPECT_FALSE(files::may_be_filling(8193));

@@ -179,6 +179,7 @@ enum class Room { Kept, Sized };
 ReadStatus read_settled(const char* path, Snapshot& snapshot, FolderLock& lock, FolderLock::Mode mode,
                         Room sizing) {
     int filling_seen = 0;
+    int quiet_waits = 0;
     for (int attempt = 0; attempt < max_read_attempts; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(retry_pause(attempt));
@@ -217,6 +218,11 @@ ReadStatus read_settled(const char* path, Snapshot& snapshot, FolderLock& lock, 
         snapshot.bytes.set_size(length);
         switch (check_read(stamp_of(status), length, opened)) {
         case ReadCheck::Changing:
+            continue;
+        case ReadCheck::Rewriting:
+            if (++quiet_waits > max_quiet_waits)
+                return ReadStatus::Refused;
+            std::this_thread::sleep_for(quiet_wait(stamp_of(status), coarse_now()));
             continue;
         case ReadCheck::Recent: {
             // Once this program's writers wait (a folder that cannot be opened has no lock: the
@@ -259,6 +265,19 @@ std::uint64_t random_number() {
     return random;
 }
 
+// Gives the file just written a write time a nanosecond before its own, which moves its time of
+// change to now: readers then know that its last change was no write, so that no writer can be
+// in the middle of it (check_read). Nothing is lost when it cannot be done: readers wait.
+void mark_written(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return;
+    const std::int64_t time = marked_write_time(nanoseconds(status.st_mtim), 1);
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(time / 1'000'000'000), time % 1'000'000'000}};
+    ::futimens(descriptor, times);
+}
+
 enum class Replaced { Done, Changed, Failed };
 
 // Writes the edited bytes over the file itself, keeping the file and so its owner, group, mode
@@ -282,6 +301,8 @@ Replaced rewrite_in_place(const std::string& target, const Snapshot& old, const 
         (same_length || write_all_at(file.get(), bytes.substr(edit.end), edit.begin + edit.text.size()));
     written =
         written && (new_size >= bytes.size() || ::ftruncate(file.get(), static_cast<off_t>(new_size)) == 0);
+    if (written)
+        mark_written(file.get());
     written = written && ::fsync(file.get()) == 0;
     return file.close() && written ? Replaced::Done : Replaced::Failed;
 }
@@ -318,6 +339,8 @@ Replaced replace(const std::string& target, const Snapshot& old, const ProfileEd
         discard(Replaced::Failed);
         return rewrite_in_place(target, old, edit);
     }
+    if (written)
+        mark_written(file.get());
     written = written && ::fsync(file.get()) == 0;
     written = file.close() && written;
     if (!written)
@@ -390,13 +413,20 @@ bool update(const fs::path& folder, std::string_view name, const EditChange& cha
     const std::string target_folder = folder_of(*target);
     FolderLock lock;
     FileBytes bytes;
+    int missing_seen = 0;
     for (int attempt = 0; attempt < max_write_attempts; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(retry_pause(attempt));
         Snapshot old(bytes);
-        if (read_settled(target->c_str(), old, lock, FolderLock::Mode::Exclusive, Room::Sized) ==
-            ReadStatus::Refused)
+        const ReadStatus read =
+            read_settled(target->c_str(), old, lock, FolderLock::Mode::Exclusive, Room::Sized);
+        if (read == ReadStatus::Refused)
             return false;
+        if (read == ReadStatus::Missing) {
+            old.bytes.set_size(0);
+            if (++missing_seen <= missing_looks && lock.acquire(target_folder, FolderLock::Mode::Exclusive))
+                continue;
+        }
         const std::string_view old_bytes = old.bytes.view();
         const auto edit = change(old_bytes);
         if (!edit)
