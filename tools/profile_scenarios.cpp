@@ -692,12 +692,16 @@ Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills,
     const platform::ProfileStore store(folder);
     std::mt19937 random(seed);
     // A round of writes takes a few milliseconds (several times as long under Wine, where every
-    // call is a few round trips to its server); the kills land anywhere in the first rounds.
+    // call is a few round trips to its server); the kills land anywhere in the first rounds. On a
+    // busy machine a flush can take a hundred times as long: a kill that came before the writer
+    // finished a round lets the next come later (up to a second), one that came after a round
+    // lets it come sooner again.
 #ifdef _WIN32
-    std::uniform_int_distribution<int> delay_us(0, 16000);
+    const int first_longest_delay_us = 16000;
 #else
-    std::uniform_int_distribution<int> delay_us(0, 4000);
+    const int first_longest_delay_us = 4000;
 #endif
+    int longest_delay_us = first_longest_delay_us;
     Kills result;
     int previous = 0;
     Rounds previous_rounds{};
@@ -710,6 +714,7 @@ Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills,
                 continue;
             }
             writer_pid = writer.pid();
+            std::uniform_int_distribution<int> delay_us(0, longest_delay_us);
             std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
             writer.kill();
         }
@@ -736,6 +741,9 @@ Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills,
             ++result.finished_write_lost;
         previous = *completed;
         result.kills_after_a_write += rounds != previous_rounds;
+        longest_delay_us = rounds == previous_rounds
+                               ? std::min(longest_delay_us * 3 / 2, 1'000'000)
+                               : std::max(longest_delay_us * 2 / 3, first_longest_delay_us);
         previous_rounds = rounds;
 
         // A writer killed between creating its temporary file and renaming it leaves that file
