@@ -4,6 +4,8 @@
 #include "platform/profile_text.h"
 #include "platform/profile_utf16.h"
 
+#include <exception>
+
 namespace platform {
 namespace {
 
@@ -84,6 +86,25 @@ ProfileIndex& ProfileStore::index_of(std::string_view text) const {
     return *m_index;
 }
 
+std::string ProfileStore::value_in(std::string_view bytes, std::string_view section, std::string_view key,
+                                   ProfileIndex* index) const {
+    const auto [section_name, key_name] = file_names(section, key);
+    if (!is_utf16_profile(bytes))
+        return m_converter.to_utf8(index ? index->read(bytes, section_name.cp932, key_name.cp932)
+                                         : profile_read(bytes, section_name.cp932, key_name.cp932));
+    // Returned as the narrow reader returns it: in code page 932, cut to its buffer.
+    const std::string value = utf16le_to_utf8(profile_read_utf16(bytes, section_name.utf16, key_name.utf16));
+    return m_converter.to_utf8(cut_to_result_buffer(m_converter.to_cp932(value)));
+}
+
+std::optional<ProfileEdit> ProfileStore::edit_in(std::string_view bytes, const FileName& section,
+                                                 const FileName& key, std::string_view value_bytes) const {
+    if (!is_utf16_profile(bytes))
+        return profile_edit(bytes, section.cp932, key.cp932, value_bytes);
+    return profile_edit_utf16(bytes, section.utf16, key.utf16,
+                              utf8_to_utf16le(m_converter.to_utf8(value_bytes)));
+}
+
 std::string ProfileStore::get(std::string_view file, std::string_view section, std::string_view key) const {
     if (!is_bare_name(file))
         return {};
@@ -91,14 +112,8 @@ std::string ProfileStore::get(std::string_view file, std::string_view section, s
     if (!profile_files::read_bytes(m_windows_directory, file, m_bytes))
         return {};
     const std::string_view text = m_bytes.view();
-    const auto [section_name, key_name] = file_names(section, key);
-    if (!is_utf16_profile(text))
-        return m_converter.to_utf8(text.size() <= max_indexed_bytes
-                                       ? index_of(text).read(text, section_name.cp932, key_name.cp932)
-                                       : profile_read(text, section_name.cp932, key_name.cp932));
-    // Returned as the narrow reader returns it: in code page 932, cut to its buffer.
-    const std::string value = utf16le_to_utf8(profile_read_utf16(text, section_name.utf16, key_name.utf16));
-    return m_converter.to_utf8(cut_to_result_buffer(m_converter.to_cp932(value)));
+    return value_in(text, section, key,
+                    !is_utf16_profile(text) && text.size() <= max_indexed_bytes ? &index_of(text) : nullptr);
 }
 
 bool ProfileStore::write(std::string_view file, std::string_view section, std::string_view key,
@@ -112,11 +127,91 @@ bool ProfileStore::write(std::string_view file, std::string_view section, std::s
     const FileName& key_name = names.second;
     const std::string value_bytes = m_converter.to_cp932(value);
     return profile_files::update(m_windows_directory, file, [&](std::string_view old_bytes) {
-        if (!is_utf16_profile(old_bytes))
-            return profile_edit(old_bytes, section_name.cp932, key_name.cp932, value_bytes);
-        return profile_edit_utf16(old_bytes, section_name.utf16, key_name.utf16,
-                                  utf8_to_utf16le(m_converter.to_utf8(value_bytes)));
+        return edit_in(old_bytes, section_name, key_name, value_bytes);
     });
+}
+
+ProfileTransaction::ProfileTransaction(ProfileStore& store, std::string_view file)
+    : m_store(store), m_file(file) {}
+
+void ProfileTransaction::start(std::optional<std::string_view> bytes) {
+    m_readable = bytes.has_value();
+    m_bytes.assign(bytes.value_or(std::string_view()));
+    m_index.reset();
+}
+
+ProfileIndex* ProfileTransaction::index() {
+    if (is_utf16_profile(m_bytes))
+        return nullptr;
+    if (!m_index)
+        m_index.emplace(m_bytes);
+    return &*m_index;
+}
+
+std::string ProfileTransaction::get(std::string_view section, std::string_view key) {
+    if (!m_readable)
+        return {};
+    return m_store.value_in(m_bytes, section, key, index());
+}
+
+bool ProfileTransaction::write(std::string_view section, std::string_view key, std::string_view value) {
+    if (!m_readable || m_finished)
+        return false;
+    const auto names = m_store.file_names(section, key);
+    const std::string value_bytes = m_store.m_converter.to_cp932(value);
+    // Most writes of a run change nothing: those are told by the index, which they keep.
+    if (m_index && m_index->leaves_unchanged(m_bytes, names.first.cp932, names.second.cp932, value_bytes))
+        return true;
+    const auto edit = m_store.edit_in(m_bytes, names.first, names.second, value_bytes);
+    if (!edit)
+        return false;
+    if (edit->changes(m_bytes)) {
+        m_bytes.replace(edit->begin, edit->end - edit->begin, edit->text);
+        m_index.reset();
+    }
+    return true;
+}
+
+bool ProfileTransaction::run(const std::function<void()>& steps) {
+    const std::optional<std::string> read =
+        is_bare_name(m_file) ? profile_files::read(m_store.windows_directory(), m_file) : std::nullopt;
+    start(read);
+    steps();
+    if (!read) {
+        m_finished = true;
+        return false;
+    }
+    // The steps' result for the bytes they were run on.
+    std::string base = *read;
+    std::exception_ptr failure;
+    bool nothing_to_write = false;
+    const bool written =
+        m_bytes == base ||
+        profile_files::update(
+            m_store.windows_directory(), m_file,
+            profile_files::Change([&](std::string_view old_bytes) -> std::optional<std::string> {
+                if (old_bytes != base) {
+                    start(old_bytes);
+                    try {
+                        steps();
+                    } catch (...) {
+                        failure = std::current_exception();
+                        return std::nullopt;
+                    }
+                    base.assign(old_bytes);
+                    // Steps that change nothing in a file that is gone (or empty) leave it so: there is
+                    // no file to make.
+                    nothing_to_write = m_bytes.empty();
+                    if (nothing_to_write)
+                        return std::nullopt;
+                }
+                return m_bytes;
+            })) ||
+        nothing_to_write;
+    m_finished = true;
+    if (failure)
+        std::rethrow_exception(failure);
+    return written;
 }
 
 } // namespace platform

@@ -424,16 +424,21 @@ template <class Text> bool is_writable_name(const Text& name, char forbidden) {
            find_character(name, forbidden) == std::string_view::npos;
 }
 
+// Whether a write of these names (trimmed) and this value is made at all. A key with '=' or a
+// section with ']' would be read back as another name; a key starting with '[' or ';' would
+// become a header or a comment; a line break would inject lines.
+template <class Text> bool is_writable(const Text& section, const Text& key, const Text& value) {
+    return is_writable_name(section, ']') && is_writable_name(key, '=') && key.unit(0) != '[' &&
+           key.unit(0) != ';' && !holds_line_end(value);
+}
+
 // The write as an edit of `file`, in units; its text in the file's encoding.
 template <class Text>
 std::optional<ProfileEdit> edit_of(const Text& file, Text section, Text key, const Text& value) {
     // Trimmed as the file's names are, so that every name written is found again.
     section = trim_blanks(section);
     key = trim_blanks(key);
-    // A key with '=' or a section with ']' would be read back as another name; a key starting
-    // with '[' or ';' would become a header or a comment; a line break would inject lines.
-    if (!is_writable_name(section, ']') || !is_writable_name(key, '=') || key.unit(0) == '[' ||
-        key.unit(0) == ';' || holds_line_end(value))
+    if (!is_writable(section, key, value))
         return std::nullopt;
 
     const Lookup<Text> found = look_up(file, section, key, Purpose::Write);
@@ -574,12 +579,10 @@ ProfileIndex::ProfileIndex(std::string_view file_bytes) {
     }
 }
 
-std::string ProfileIndex::read(std::string_view file_bytes, std::string_view section, std::string_view key) {
+const std::vector<ProfileIndex::KeyLine>* ProfileIndex::keys_of(std::string_view file_bytes,
+                                                                std::string_view section) {
     const Cp932Text file(file_bytes);
-    const Cp932Text section_name = trim_blanks(Cp932Text(section));
-    const Cp932Text key_name = trim_blanks(Cp932Text(key));
-    if (section_name.empty() || key_name.empty())
-        return {};
+    const Cp932Text section_name(section);
     for (Section& candidate : m_sections) {
         if (!may_match(file, candidate.name_begin, candidate.name_end - candidate.name_begin, section_name) ||
             !names_match(file.sub(candidate.name_begin, candidate.name_end), section_name))
@@ -593,20 +596,55 @@ std::string ProfileIndex::read(std::string_view file_bytes, std::string_view sec
                 const ParsedLine<Cp932Text> parsed = parse_line(file.sub(line.begin, line.end));
                 if (parsed.kind == LineKind::Key)
                     candidate.keys.push_back({offset_in(file_bytes, parsed.name), parsed.name.size(),
-                                              offset_in(file_bytes, parsed.value), parsed.value.size()});
+                                              offset_in(file_bytes, parsed.value), parsed.value.size(),
+                                              line.begin, line.end});
             }
             candidate.keys_found = true;
         }
-        for (const KeyLine& line : candidate.keys) {
-            if (may_match(file, line.name, line.name_size, key_name) &&
-                names_match(file.sub(line.name, line.name + line.name_size), key_name)) {
-                const Cp932Text value = file.sub(line.value, line.value + line.value_size);
-                return std::string(cut_to_result_buffer(without_outer_quotes(value).bytes()));
-            }
-        }
+        return &candidate.keys;
+    }
+    return nullptr;
+}
+
+std::string ProfileIndex::read(std::string_view file_bytes, std::string_view section, std::string_view key) {
+    const Cp932Text file(file_bytes);
+    const Cp932Text section_name = trim_blanks(Cp932Text(section));
+    const Cp932Text key_name = trim_blanks(Cp932Text(key));
+    if (section_name.empty() || key_name.empty())
         return {};
+    const std::vector<KeyLine>* keys = keys_of(file_bytes, section_name.bytes());
+    if (!keys)
+        return {};
+    for (const KeyLine& line : *keys) {
+        if (may_match(file, line.name, line.name_size, key_name) &&
+            names_match(file.sub(line.name, line.name + line.name_size), key_name)) {
+            const Cp932Text value = file.sub(line.value, line.value + line.value_size);
+            return std::string(cut_to_result_buffer(without_outer_quotes(value).bytes()));
+        }
     }
     return {};
+}
+
+bool ProfileIndex::leaves_unchanged(std::string_view file_bytes, std::string_view section,
+                                    std::string_view key, std::string_view value) {
+    const Cp932Text file(file_bytes);
+    const Cp932Text section_name = trim_blanks(Cp932Text(section));
+    const Cp932Text key_name = trim_blanks(Cp932Text(key));
+    if (is_utf16_profile(file_bytes) || !is_writable(section_name, key_name, Cp932Text(value)))
+        return false;
+    const std::vector<KeyLine>* keys = keys_of(file_bytes, section_name.bytes());
+    if (!keys)
+        return false;
+    for (const KeyLine& line : *keys) {
+        if (!may_match(file, line.name, line.name_size, key_name) ||
+            !names_match(file.sub(line.name, line.name + line.name_size), key_name))
+            continue;
+        // The write makes the key's line its name as the file spells it, '=' and the value.
+        const std::string_view text = file_bytes.substr(line.line, line.line_end - line.line);
+        return line.name == line.line && text.size() == line.name_size + 1 + value.size() &&
+               text[line.name_size] == '=' && text.substr(line.name_size + 1) == value;
+    }
+    return false;
 }
 
 } // namespace platform
