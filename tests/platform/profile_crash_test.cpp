@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -22,7 +23,9 @@ namespace fs = std::filesystem;
 // The writer child runs with its output on a pipe; `ready` blocks until it has printed its byte.
 class WriterProcess {
 public:
-    explicit WriterProcess(const fs::path& windows_directory) {
+    enum class Rounds { WriteByWrite, InTransactions };
+
+    explicit WriterProcess(const fs::path& windows_directory, Rounds rounds = Rounds::WriteByWrite) {
         int fds[2];
         if (::pipe(fds) != 0)
             return;
@@ -32,7 +35,9 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         const std::string program = PROFILE_WRITER_CHILD;
         const std::string folder = windows_directory.string();
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+        char transaction[] = "transaction";
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()),
+                        rounds == Rounds::InTransactions ? transaction : nullptr, nullptr};
         if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -149,6 +154,50 @@ TEST(ProfileCrash, KilledWriterLeavesEveryKeyOldOrNew) {
     EXPECT_GE(kills_after_a_write, kills / 10);
     RecordProperty("kills_after_a_write", kills_after_a_write);
     RecordProperty("temporary_files_left_by_kills", temporaries_left);
+}
+
+// A round written as one transaction reaches the file whole or not at all: after any kill every
+// key holds the same round, and no finished round is lost.
+TEST(ProfileCrash, KilledTransactionLeavesAllItsWritesOrNone) {
+    test_support::TempPrefix prefix;
+    prefix.write_windows_file(crash_profile::file_name, crash_profile::file_bytes({0, 0, 0, 0}));
+    const platform::ProfileStore store(prefix.windows_directory());
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delay_us(0, 4000);
+
+    constexpr int kills = 150;
+    int previous = 0;
+    int kills_after_a_write = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        WriterProcess writer(prefix.windows_directory(), WriterProcess::Rounds::InTransactions);
+        ASSERT_TRUE(writer.ready());
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+        const int status = writer.kill();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended on its own";
+
+        crash_profile::Rounds rounds{};
+        for (std::size_t i = 0; i < rounds.size(); ++i) {
+            const auto& entry = crash_profile::entries[i];
+            const auto round =
+                crash_profile::round_of(store.get(crash_profile::file_name, entry.section, entry.key));
+            ASSERT_TRUE(round.has_value()) << entry.key;
+            rounds[i] = *round;
+        }
+        ASSERT_TRUE(std::all_of(rounds.begin(), rounds.end(), [&](int round) { return round == rounds[0]; }))
+            << "keys hold values of rounds that were never written together";
+        ASSERT_GE(rounds[0], previous) << "a finished transaction was lost";
+        kills_after_a_write += rounds[0] != previous;
+        previous = rounds[0];
+        ASSERT_EQ(prefix.read_windows_file(crash_profile::file_name), crash_profile::file_bytes(rounds));
+        const platform::ProfileStore next_start(prefix.windows_directory());
+        ASSERT_EQ(files_besides_the_profile(prefix.windows_directory()), std::vector<std::string>{});
+    }
+    EXPECT_GE(kills_after_a_write, kills / 10);
+    RecordProperty("kills_after_a_write", kills_after_a_write);
 }
 
 } // namespace

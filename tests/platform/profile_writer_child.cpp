@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <unistd.h>
 
 // The writer that the crash test kills: it writes round after round of values through the
 // profile store into the crash profile (see crash_profile.h) in the Windows directory given as
-// its argument, until it is killed or a time limit passes. It prints one byte once it is ready.
+// its argument, until it is killed or a time limit passes; with "transaction" after it, each
+// round as one transaction. It prints one byte once it is ready.
 int main(int argc, char** argv) {
-    if (argc != 2)
+    if (argc != 2 && !(argc == 3 && std::string_view(argv[2]) == "transaction"))
         return 2;
+    const bool in_transactions = argc == 3;
     platform::ProfileStore store(argv[1]);
 
     // Go on from the last round that every key holds; keys already past it are rewritten unchanged.
@@ -29,6 +32,16 @@ int main(int argc, char** argv) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         ++round;
+        if (in_transactions) {
+            platform::ProfileTransaction transaction(store, crash_profile::file_name);
+            const bool written = transaction.run([&] {
+                for (const auto& entry : crash_profile::entries)
+                    transaction.write(entry.section, entry.key, crash_profile::value_for(round));
+            });
+            if (!written)
+                return 5;
+            continue;
+        }
         for (const auto& entry : crash_profile::entries)
             if (!store.write(crash_profile::file_name, entry.section, entry.key,
                              crash_profile::value_for(round)))
