@@ -51,8 +51,11 @@ private:
     // A section or key name as each kind of file holds it.
     struct FileName {
         std::string cp932;
-        std::string utf16; // its code page 932 text in UTF-16LE, as the narrow functions pass it on
+        // Its code page 932 text in UTF-16LE, as the narrow functions pass it on: made when a
+        // UTF-16LE file first needs it (utf16_of).
+        mutable std::optional<std::string> utf16;
     };
+    const std::string& utf16_of(const FileName& name) const;
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
@@ -61,6 +64,9 @@ private:
     using Names = std::unordered_map<std::string, FileName, NameHash, std::equal_to<>>;
     std::pair<const FileName&, const FileName&> file_names(std::string_view section,
                                                            std::string_view key) const;
+    // The same for a write's names and value.
+    std::array<const FileName*, 3> write_texts(std::string_view section, std::string_view key,
+                                               std::string_view value) const;
     const Names::value_type& file_name(std::string_view utf8) const;
     const FileName& recent_file_name(std::string_view utf8) const;
 
@@ -118,6 +124,9 @@ private:
     bool m_readable = false;
     bool m_finished = false;
     std::string m_bytes;
+    // Whether the writes changed m_bytes, and the bytes they were run on once they did.
+    bool m_changed = false;
+    std::string m_base;
     // Of m_bytes while they are code page 932 and unchanged since it was made.
     std::optional<ProfileIndex> m_index;
 };

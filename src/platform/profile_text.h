@@ -77,11 +77,15 @@ private:
         bool keys_found = false;
         std::vector<KeyLine> keys;
     };
-    // The key lines of the first section named `section` (trimmed), found once; nullptr when
-    // there is no such section.
+    static void find_key_lines(std::string_view file_bytes, std::size_t begin, std::size_t end,
+                               std::vector<KeyLine>& keys);
+    // The key lines of the first section named `section` (trimmed, not empty), found once;
+    // nullptr when there is no such section.
     const std::vector<KeyLine>* keys_of(std::string_view file_bytes, std::string_view section);
 
     std::vector<Section> m_sections;
+    // The section found last: runs of calls name one section again and again.
+    Section* m_last_found = nullptr;
 };
 
 // The cut of a code page 932 value to the reader's 80-byte result buffer (79 bytes and its NUL),
