@@ -36,14 +36,31 @@ struct Child {
     DWORD style;
     DWORD ex_style;
     int left, top, width, height; // twips, in its frame
-    int frame;                    // the child it lies in, or -1 for the form
+    int frame;                    // the child it lies in (its index in the list), or -1 for the form
 };
 
 std::wstring kind(int index) {
     return wide(profile::data_kinds[static_cast<std::size_t>(index)].label);
 }
 
+// A group box is drawn over what lies under it, which the main window, clipping its children,
+// leaves unpainted: it fills its inside with the dialog colour, as the toolkit's frames do.
+LRESULT CALLBACK group_box(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_ERASEBKGND) {
+        RECT inside;
+        GetClientRect(window, &inside);
+        FillRect(reinterpret_cast<HDC>(wparam), &inside, GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+    }
+    return DefSubclassProc(window, message, wparam, lparam);
+}
+
 LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    // The controls' text stands on the dialog colour.
+    if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) {
+        SetBkColor(reinterpret_cast<HDC>(wparam), GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
     if (message == WM_COMMAND && LOWORD(wparam) == 1000) { // 終了, or Ctrl+F4
         DestroyWindow(window);
         return 0;
@@ -124,27 +141,28 @@ int main(int argc, char** argv) {
     std::wcscpy(font_shape.lfFaceName, L"ＭＳ ゴシック");
     HFONT font = CreateFontIndirectW(&font_shape);
 
-    // The main window's controls as its table gives them: frames first, so that they lie under
-    // the controls in them, then the rest in the form's order. Places in a frame are rounded to
-    // pixels level by level, as the toolkit rounds them.
+    // The main window's controls as its table gives them. A child window is made below those
+    // made before it: the frames come last, the outermost last, so that they lie under the
+    // controls in them. Places in a frame are rounded to pixels level by level, as the
+    // toolkit rounds them.
     constexpr DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
     const int rows[] = {360, 765, 1170, 1575};
     const Child children[] = {
-        {WC_BUTTONW, L"予約設定", BS_GROUPBOX, 0, 90, 135, 6090, 2175, -1},
-        {WC_BUTTONW, L"予約状況", BS_GROUPBOX, 0, 90, 2385, 6090, 1770, -1},
-        {WC_BUTTONW, L"接続方法", BS_GROUPBOX, 0, 90, 4185, 3300, 690, -1},
-        {WC_BUTTONW, kind(0), button, 0, 405, rows[0], 2600, 375, 0},
-        {WC_BUTTONW, kind(1), button, 0, 405, rows[1], 2600, 375, 0},
-        {WC_BUTTONW, kind(2), button, 0, 405, rows[2], 2600, 375, 0},
-        {WC_BUTTONW, kind(3), button, 0, 405, rows[3], 2600, 375, 0},
-        {WC_BUTTONW, kind(4), button, 0, 3060, rows[0], 2600, 375, 0},
-        {WC_BUTTONW, kind(5), button, 0, 3060, rows[1], 2600, 375, 0},
-        {WC_BUTTONW, kind(6), button, 0, 3060, rows[2], 2600, 375, 0},
-        {WC_BUTTONW, L"騎手･調教師･特別登録馬", button, 0, 3060, 1575, 2600, 375, 0},
+        {WC_BUTTONW, kind(0), button, 0, 405, rows[0], 2600, 375, 13},
+        {WC_BUTTONW, kind(1), button, 0, 405, rows[1], 2600, 375, 13},
+        {WC_BUTTONW, kind(2), button, 0, 405, rows[2], 2600, 375, 13},
+        {WC_BUTTONW, kind(3), button, 0, 405, rows[3], 2600, 375, 13},
+        {WC_BUTTONW, kind(4), button, 0, 3060, rows[0], 2600, 375, 13},
+        {WC_BUTTONW, kind(5), button, 0, 3060, rows[1], 2600, 375, 13},
+        {WC_BUTTONW, kind(6), button, 0, 3060, rows[2], 2600, 375, 13},
+        {WC_BUTTONW, L"騎手･調教師･特別登録馬", button, 0, 3060, 1575, 2600, 375, 13},
         {WC_LISTBOXW, L"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE, 135,
-         270, 5820, 1320, 1},
-        {WC_BUTTONW, L"ﾀﾞｳﾝﾛｰﾄﾞは行わない（接続のみ）", BS_CHECKBOX | WS_TABSTOP, 0, 135, 270, 3075, 285, 2},
+         270, 5820, 1320, 12},
+        {WC_BUTTONW, L"ﾀﾞｳﾝﾛｰﾄﾞは行わない（接続のみ）", BS_CHECKBOX | WS_TABSTOP, 0, 135, 270, 3075, 285, 11},
         {WC_BUTTONW, L"ＪＲＡ－ＶＡＮへ接続する", button, 0, 3465, 4275, 2715, 600, -1},
+        {WC_BUTTONW, L"接続方法", BS_GROUPBOX, 0, 90, 4185, 3300, 690, -1},
+        {WC_BUTTONW, L"予約状況", BS_GROUPBOX, 0, 90, 2385, 6090, 1770, -1},
+        {WC_BUTTONW, L"予約設定", BS_GROUPBOX, 0, 90, 135, 6090, 2175, -1},
     };
     HWND first_button = nullptr;
     for (int id = 0; const Child& child : children) {
@@ -159,6 +177,8 @@ int main(int argc, char** argv) {
                             pixels(child.width), pixels(child.height), window,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + id++)), instance, nullptr);
         SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (child.style == BS_GROUPBOX)
+            SetWindowSubclass(made, group_box, 1, 0);
         if (!first_button && (child.style & WS_TABSTOP))
             first_button = made;
     }
