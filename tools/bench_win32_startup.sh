@@ -9,7 +9,7 @@
 #   the fair floor after the same start-up made through kernel32's profile functions, fresh and
 #     kept, as the program started before it had its own store;
 #   a bare window with the program's manifest and icon, for reference.
-# They take turns, a few starts each, so that a machine whose speed changes during the run slows
+# All are stripped as the packages strip racefeed.exe. They take turns, a few starts each, so that a machine whose speed changes during the run slows
 # all alike; each profile is put in place before each start, untimed. Prints the median of each
 # with the fastest and slowest start, and the ratios of the medians.
 #   tools/bench_win32_startup.sh [BUILD_FOLDER] [RUNS]     (defaults: build/windows, 20)
@@ -30,9 +30,14 @@ printf '[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n' >"$WINEPREFIX/drive_c/windows/Hid
 mkdir -p "$WINEPREFIX/drive_c/DL"
 
 probe="$build/tools/racefeed_win32_start.exe"
-racefeed=$(winepath -w "$build/src/racefeed.exe")
-floor=$(winepath -w "$build/tools/racefeed_win32_fair_floor.exe")
-bare=$(winepath -w "$build/tools/racefeed_win32_bare_window.exe")
+# Each program as the packages ship racefeed.exe: stripped of its debugging information, which
+# a build keeps in the image for Wine to read at every start.
+for program in src/racefeed.exe tools/racefeed_win32_fair_floor.exe tools/racefeed_win32_bare_window.exe; do
+    x86_64-w64-mingw32-strip -o "$work/$(basename "$program")" "$build/$program"
+done
+racefeed=$(winepath -w "$work/racefeed.exe")
+floor=$(winepath -w "$work/racefeed_win32_fair_floor.exe")
+bare=$(winepath -w "$work/racefeed_win32_bare_window.exe")
 # The kept profile: what a first start leaves.
 wine "$probe" --no-profile "$racefeed" 1 >/dev/null
 cp "$WINEPREFIX/drive_c/windows/RACEFEED.INI" "$work/kept.ini"
