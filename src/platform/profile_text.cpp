@@ -587,6 +587,8 @@ void ProfileIndex::find_key_lines(std::string_view file_bytes, std::size_t begin
     // delimiters and blanks are below 0x40, so none of them is the second byte of a character.
     const char* bytes = file_bytes.data();
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v'; };
+    // Room for a section of the program's, eleven courses, at once.
+    keys.reserve(16);
     for (std::size_t line = begin; line < end;) {
         std::size_t line_end = line;
         std::size_t equals = std::string_view::npos;
