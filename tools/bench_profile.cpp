@@ -527,8 +527,9 @@ void print_table() {
         }
         std::printf("\n");
     }
+    // The file operations each start-up made, of the program's own profile.
     for (const Row& row : rows)
-        if (!row.note.empty())
+        if (!row.note.empty() && row.name.ends_with("/2KB"))
             std::printf("%s: %s\n", row.name.c_str(), row.note.c_str());
     if (!wanted("peak_memory"))
         return;
