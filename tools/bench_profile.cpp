@@ -233,9 +233,11 @@ struct FileOperations {
 };
 
 FileOperations record_file_operations(const BenchPrefix& prefix, const std::function<void()>& start) {
+    // The closes too, though they are not counted: inotify folds an event into the one before it
+    // when they are alike, and the opens of one file follow each other with a close between.
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0 ||
-        ::inotify_add_watch(watch, prefix.windows_directory().c_str(), IN_OPEN | IN_MOVED_TO) < 0)
+    if (watch < 0 || ::inotify_add_watch(watch, prefix.windows_directory().c_str(),
+                                         IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MOVED_TO) < 0)
         throw std::runtime_error("inotify is not available");
     start();
     FileOperations operations;
