@@ -139,15 +139,6 @@ TEST_F(StartUp, MissingReservationWhileKeepingEndsWithNothingWrittenAfterTheFail
     EXPECT_EQ(main.pointer(), platform::ui::MousePointer::Hourglass);
 }
 
-std::string utf16le(std::u16string_view text) {
-    std::string bytes = "\xFF\xFE";
-    for (const char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
 // RACEFEED.INI as a first start leaves it, then as the user left it: keeping the reservations
 // or not, with some made.
 std::string program_profile(std::string_view keep_state) {
@@ -194,7 +185,8 @@ TEST(StartUpTransaction, LeavesTheBytesItsWritesMadeOneAtATimeLeave) {
         {"hand-edited: LF lines, comments, blanks, other spellings, no last line end",
          cp932("; 秀Term の設定\n[download]\n path = C:\\DL \n\n[出馬表]\n札幌=\"11000-00-0000\"\n; 途中\n"
                "[save]\nauto=NO\n[出馬表]\n函館=10000-00-0000")},
-        {"a UTF-16LE profile", utf16le(u"[DOWNLOAD]\r\nPATH=C:\\競馬\r\n[出馬表]\r\n札幌=11000-00-0000\r\n")},
+        {"a UTF-16LE profile",
+         test_support::utf16le_file(u"[DOWNLOAD]\r\nPATH=C:\\競馬\r\n[出馬表]\r\n札幌=11000-00-0000\r\n")},
         {"a read-only profile", cp932("[DOWNLOAD]\r\nPATH=C:\\DL\r\n"), std::nullopt, true},
         {"a read-only kept profile", program_profile("NO"), std::nullopt, true},
     };

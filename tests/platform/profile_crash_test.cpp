@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -84,6 +85,20 @@ std::vector<std::string> files_besides_the_profile(const fs::path& folder) {
     return names;
 }
 
+// The round each key's value was written in; std::nullopt when one holds no value of any round.
+std::optional<crash_profile::Rounds> rounds_held(const platform::ProfileStore& store) {
+    crash_profile::Rounds rounds{};
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        const auto& entry = crash_profile::entries[i];
+        const auto round =
+            crash_profile::round_of(store.get(crash_profile::file_name, entry.section, entry.key));
+        if (!round)
+            return std::nullopt;
+        rounds[i] = *round;
+    }
+    return rounds;
+}
+
 // Whether the keys hold one round's values up to some entry and the round before after it, as
 // writes in entry order leave them; the lowest round.
 std::optional<int> completed_round(const crash_profile::Rounds& rounds) {
@@ -123,14 +138,9 @@ TEST(ProfileCrash, KilledWriterLeavesEveryKeyOldOrNew) {
         const int status = writer.kill();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended on its own";
 
-        crash_profile::Rounds rounds{};
-        for (std::size_t i = 0; i < rounds.size(); ++i) {
-            const auto& entry = crash_profile::entries[i];
-            const auto round =
-                crash_profile::round_of(store.get(crash_profile::file_name, entry.section, entry.key));
-            ASSERT_TRUE(round.has_value()) << entry.key;
-            rounds[i] = *round;
-        }
+        const auto held = rounds_held(store);
+        ASSERT_TRUE(held.has_value()) << "a key holds no value of any round";
+        const crash_profile::Rounds& rounds = *held;
         const auto completed = completed_round(rounds);
         ASSERT_TRUE(completed.has_value()) << "keys hold values of rounds that were never written together";
         ASSERT_GE(*completed, previous) << "a finished write was lost";
@@ -179,14 +189,9 @@ TEST(ProfileCrash, KilledTransactionLeavesAllItsWritesOrNone) {
         const int status = writer.kill();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended on its own";
 
-        crash_profile::Rounds rounds{};
-        for (std::size_t i = 0; i < rounds.size(); ++i) {
-            const auto& entry = crash_profile::entries[i];
-            const auto round =
-                crash_profile::round_of(store.get(crash_profile::file_name, entry.section, entry.key));
-            ASSERT_TRUE(round.has_value()) << entry.key;
-            rounds[i] = *round;
-        }
+        const auto held = rounds_held(store);
+        ASSERT_TRUE(held.has_value()) << "a key holds no value of any round";
+        const crash_profile::Rounds& rounds = *held;
         ASSERT_TRUE(std::all_of(rounds.begin(), rounds.end(), [&](int round) { return round == rounds[0]; }))
             << "keys hold values of rounds that were never written together";
         ASSERT_GE(rounds[0], previous) << "a finished transaction was lost";

@@ -132,22 +132,14 @@ TEST_F(ProfileStoreTest, FilesThatAreNoProfileAreNeitherReadNorReplaced) {
     EXPECT_EQ(system.windows_directory_entries(), std::vector<std::string>{"RACEFEED.INI"});
 }
 
-std::string utf16le(std::u16string_view text) {
-    std::string bytes = "\xFF\xFE";
-    for (const char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
 // A profile a Windows editor saved as "Unicode": UTF-16LE after the mark FF FE. It is read and
 // written in UTF-16LE by the same rules as a code page 932 one, every other byte kept; names
 // and values pass through code page 932 as they do through the narrow profile functions.
 TEST_F(ProfileStoreTest, ReadsAndWritesUtf16Files) {
-    system.write_windows_file("RACEFEED.INI",
-                              utf16le(u"; メモ 𝄞\r\n[DOWNLOAD]\r\nPATH=C:\\競馬\r\nCAFE=café\r\n\r\n"
-                                      u"[出馬表]\n 札幌 = \"10000-00-0000\"\n"));
+    system.write_windows_file(
+        "RACEFEED.INI",
+        test_support::utf16le_file(u"; メモ 𝄞\r\n[DOWNLOAD]\r\nPATH=C:\\競馬\r\nCAFE=café\r\n\r\n"
+                                   u"[出馬表]\n 札幌 = \"10000-00-0000\"\n"));
     EXPECT_EQ(store.get("RACEFEED.INI", "download", "path"), "C:\\競馬");
     EXPECT_EQ(store.get("RACEFEED.INI", "出馬表", "札幌"), "10000-00-0000");
     EXPECT_EQ(store.get("RACEFEED.INI", "DOWNLOAD", "CAFE"), "caf?");
@@ -157,8 +149,9 @@ TEST_F(ProfileStoreTest, ReadsAndWritesUtf16Files) {
     EXPECT_TRUE(store.write("RACEFEED.INI", "SAVE", "AUTO", "NO"));
     EXPECT_TRUE(store.write("RACEFEED.INI", "DOWNLOAD", "PATH", "C:\\競馬"));
     EXPECT_EQ(system.read_windows_file("RACEFEED.INI"),
-              utf16le(u"; メモ 𝄞\r\n[DOWNLOAD]\r\nPATH=C:\\競馬\r\nCAFE=café\r\n\r\n"
-                      u"[出馬表]\n札幌=00000-00-0000\n函館=10000-00-0000\r\n[SAVE]\r\nAUTO=NO\r\n"));
+              test_support::utf16le_file(
+                  u"; メモ 𝄞\r\n[DOWNLOAD]\r\nPATH=C:\\競馬\r\nCAFE=café\r\n\r\n"
+                  u"[出馬表]\n札幌=00000-00-0000\n函館=10000-00-0000\r\n[SAVE]\r\nAUTO=NO\r\n"));
 
     // The result is cut as the code page 932 text it is returned as: 79 bytes, whole characters.
     std::string forty;
@@ -322,7 +315,8 @@ TEST_F(ProfileTransactionTest, AFileThatCannotBeReadOrReplacedFailsAsItsWritesWo
 }
 
 TEST_F(ProfileTransactionTest, Utf16FilesAreWrittenAsSingleWritesWriteThem) {
-    const std::string before = utf16le(u"[DOWNLOAD]\nPATH=C:\\競馬\r\n[出馬表]\r\n 札幌 = 1\r\n");
+    const std::string before =
+        test_support::utf16le_file(u"[DOWNLOAD]\nPATH=C:\\競馬\r\n[出馬表]\r\n 札幌 = 1\r\n");
     system.write_windows_file("RACEFEED.INI", before);
     const std::vector<Write> writes = {{"出馬表", "札幌", "00000-00-0000"},
                                        {"出馬表", "函館", "café"},
