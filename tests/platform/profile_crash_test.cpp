@@ -178,13 +178,22 @@ TEST(ProfileCrash, KilledTransactionLeavesAllItsWritesOrNone) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delay_us(0, 4000);
 
-    constexpr int kills = 150;
+    constexpr int kills = 100;
     int previous = 0;
     int kills_after_a_write = 0;
     for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         WriterProcess writer(prefix.windows_directory(), WriterProcess::Rounds::InTransactions);
         ASSERT_TRUE(writer.ready());
+        // Every other kill waits for a round to reach the file first, however slow the disk is
+        // today, then lands anywhere in the rounds after it.
+        if (kill % 2 == 1) {
+            const std::string before = prefix.read_windows_file(crash_profile::file_name);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (prefix.read_windows_file(crash_profile::file_name) == before &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         const int status = writer.kill();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended on its own";
@@ -201,7 +210,8 @@ TEST(ProfileCrash, KilledTransactionLeavesAllItsWritesOrNone) {
         const platform::ProfileStore next_start(prefix.windows_directory());
         ASSERT_EQ(files_besides_the_profile(prefix.windows_directory()), std::vector<std::string>{});
     }
-    EXPECT_GE(kills_after_a_write, kills / 10);
+    // Half the kills came after a round had reached the file.
+    EXPECT_GE(kills_after_a_write, kills / 2);
     RecordProperty("kills_after_a_write", kills_after_a_write);
 }
 
