@@ -99,6 +99,15 @@ std::optional<crash_profile::Rounds> rounds_held(const platform::ProfileStore& s
     return rounds;
 }
 
+// Until the crash profile's bytes change (a writer's write has reached it), for 10 s at most.
+void wait_for_a_write(const test_support::TempPrefix& prefix) {
+    const std::string before = prefix.read_windows_file(crash_profile::file_name);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (prefix.read_windows_file(crash_profile::file_name) == before &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 // Whether the keys hold one round's values up to some entry and the round before after it, as
 // writes in entry order leave them; the lowest round.
 std::optional<int> completed_round(const crash_profile::Rounds& rounds) {
@@ -134,6 +143,10 @@ TEST(ProfileCrash, KilledWriterLeavesEveryKeyOldOrNew) {
         WriterProcess writer(prefix.windows_directory());
         ASSERT_TRUE(writer.ready());
         const pid_t writer_pid = writer.pid();
+        // Every other kill waits for a write to reach the file first, however slow the disk is
+        // today: on a busy machine the first write can take longer than the kills' window.
+        if (kill % 2 == 1)
+            wait_for_a_write(prefix);
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         const int status = writer.kill();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended on its own";
@@ -185,15 +198,10 @@ TEST(ProfileCrash, KilledTransactionLeavesAllItsWritesOrNone) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         WriterProcess writer(prefix.windows_directory(), WriterProcess::Rounds::InTransactions);
         ASSERT_TRUE(writer.ready());
-        // Every other kill waits for a round to reach the file first, however slow the disk is
+        // Every other kill waits for a write to reach the file first, however slow the disk is
         // today, then lands anywhere in the rounds after it.
-        if (kill % 2 == 1) {
-            const std::string before = prefix.read_windows_file(crash_profile::file_name);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (prefix.read_windows_file(crash_profile::file_name) == before &&
-                   std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        if (kill % 2 == 1)
+            wait_for_a_write(prefix);
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         const int status = writer.kill();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended on its own";
