@@ -89,15 +89,16 @@ bool is_date_tail(std::string_view tail) {
 
 void check_lines(const std::vector<std::string>& lines, const std::vector<Slot>& slots,
                  std::size_t slots_read, std::string_view file) {
-    const std::string context = "file: \"" + escaped(file) + "\"\n";
+    // Described only when a check fails.
+    const auto context = [&] { return "file: \"" + escaped(file) + "\"\n"; };
     std::size_t next_personnel = 0;
     std::size_t slot = 0;
     int last_rank = -1;
     bool in_courses = false;
     std::vector<std::vector<std::string>> by_slot(slots.size());
     for (const std::string& line : lines) {
-        const std::string where = context + "line: \"" + escaped(line) + "\"";
-        require(racefeed_fuzz::is_valid_utf8(line), "a list line is not valid UTF-8", [&] { return where; });
+        const auto where = [&] { return context() + "line: \"" + escaped(line) + "\""; };
+        require(racefeed_fuzz::is_valid_utf8(line), "a list line is not valid UTF-8", where);
         std::size_t personnel = next_personnel;
         while (personnel < personnel_lines.size() && line != personnel_lines[personnel])
             ++personnel;
@@ -110,14 +111,14 @@ void check_lines(const std::vector<std::string>& lines, const std::vector<Slot>&
         while (found < slots_read && !line.starts_with(slots[found].head))
             ++found;
         require(found < slots_read, "a list line has no kind and course of its own, or is out of order",
-                [&] { return where; });
+                where);
         if (found != slot)
             last_rank = -1;
         slot = found;
         const std::string_view tail = std::string_view(line).substr(slots[slot].head.size());
         const int rank = tail == "最新" ? 0 : tail == "１前" ? 1 : is_date_tail(tail) ? 2 : -1;
-        require(rank >= 0, "a list line ends in no reservation", [&] { return where; });
-        require(rank > last_rank, "a course's list lines repeat or are out of order", [&] { return where; });
+        require(rank >= 0, "a list line ends in no reservation", where);
+        require(rank > last_rank, "a course's list lines repeat or are out of order", where);
         last_rank = rank;
         by_slot[slot].push_back(line);
     }
@@ -138,35 +139,48 @@ void check_lines(const std::vector<std::string>& lines, const std::vector<Slot>&
         for (const auto& line : by_slot[i])
             got += line + "\n";
         require(by_slot[i] == expected, "a well-formed code gives other list lines",
-                [&] { return context + compared(want, got); });
+                [&] { return context() + compared(want, got); });
     }
 }
 
-// The list built from the file through the real store and toolkit.
+// The list built from the file through the real store, profile and toolkit, as the start-up
+// builds it: in the start-up's transaction, which reads the file once.
 void check_list(const racefeed_fuzz::ScratchFolder& scratch, std::string_view file) {
     racefeed_fuzz::write_file(scratch.path() / profile::RACEFEED_INI, file);
     racefeed_fuzz::make_old(scratch.path() / profile::RACEFEED_INI);
-    platform::ProfileStore store(scratch.path());
+    static platform::ProfileStore store(scratch.path());
     platform::ui::HeadlessToolkit toolkit;
     const profile::Profile profile = shared::program_profile(store, toolkit);
+    platform::ProfileTransaction transaction = profile.transaction();
+    const profile::Profile read_once = profile.through(transaction);
+    require(transaction.run([] {}), "the scratch profile could not be read");
     platform::ui::Form form(toolkit, {.name = "FRM_MAIN", .caption = "", .client = {}});
     platform::ui::ListBox list(form, "YOYAKU_LIST", {});
-    app::ReservationList reservations(profile, list);
+    app::ReservationList reservations(read_once, list);
 
     // What the list reads, in its order; the first empty value ends the program. (What the store
-    // reads out of any file is the profile target's matter.)
+    // reads out of any file is the profile targets' matter.)
     auto stored = [&](std::string_view section, std::string_view key) {
-        return store.get(profile::RACEFEED_INI, section, key);
+        return transaction.get(section, key);
     };
     namespace keys = profile::keys;
     bool ends = stored(keys::jockeys, keys::DOWNLOAD).empty() ||
                 stored(keys::trainers, keys::DOWNLOAD).empty() ||
                 stored(keys::special_registrations, keys::DOWNLOAD).empty();
+    // The start of each kind's and course's lines, the same for every input.
+    static const std::vector<std::string> heads = [] {
+        std::vector<std::string> made;
+        for (const auto& kind : profile::reservable_kinds)
+            for (const auto& course : profile::courses)
+                made.push_back(head_of(kind.label, course.label));
+        return made;
+    }();
     std::vector<Slot> slots;
+    slots.reserve(heads.size());
     std::size_t slots_read = 0;
     for (const auto& kind : profile::reservable_kinds) {
         for (const auto& course : profile::courses) {
-            slots.push_back({head_of(kind.label, course.label), stored(kind.label, course.label)});
+            slots.push_back({heads[slots.size()], stored(kind.label, course.label)});
             if (!ends) {
                 ends = slots.back().code.empty();
                 slots_read += ends ? 0 : 1;
@@ -180,15 +194,15 @@ void check_list(const racefeed_fuzz::ScratchFolder& scratch, std::string_view fi
     } catch (const platform::ProgramEnd&) {
         ended = true;
     }
-    const std::string context = "file: \"" + escaped(file) + "\"";
+    const auto context = [&] { return "file: \"" + escaped(file) + "\""; };
     require(ended == ends,
             ended ? "the list ended the program with every value there"
                   : "an empty value did not end the program",
-            [&] { return context; });
+            context);
     const auto messages = toolkit.message_texts();
     require(messages ==
                 (ended ? std::vector<std::string>{std::string(read_failure)} : std::vector<std::string>{}),
-            "the list showed other messages than the read failure", [&] { return context; });
+            "the list showed other messages than the read failure", context);
     check_lines(list.items(), slots, slots_read, file);
 }
 

@@ -53,6 +53,7 @@ struct Line {
 template <class Char> std::vector<Line> lines_of(std::basic_string_view<Char> file) {
     const auto is_end = [](Char c) { return c == Char('\r') || c == Char('\n'); };
     std::vector<Line> lines;
+    lines.reserve(64);
     for (std::size_t begin = 0; begin < file.size();) {
         std::size_t end = begin;
         while (end < file.size() && !is_end(file[end]))
@@ -203,6 +204,7 @@ namespace {
 // UTF-16LE: the units of the bytes after the mark, an odd last byte left out.
 std::u16string units_of(std::string_view bytes) {
     std::u16string units;
+    units.reserve(bytes.size() / 2);
     for (std::size_t at = 0; at + 1 < bytes.size(); at += 2)
         units += static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
@@ -211,6 +213,7 @@ std::u16string units_of(std::string_view bytes) {
 
 std::string bytes_of(std::u16string_view units) {
     std::string bytes;
+    bytes.reserve(2 * units.size());
     for (const char16_t unit : units) {
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>(unit >> 8);

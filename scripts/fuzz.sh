@@ -3,11 +3,14 @@
 # Usage: scripts/fuzz.sh [seconds per target] [libFuzzer options...]
 #   CI:        scripts/fuzz.sh 60
 #   long run:  scripts/fuzz.sh 3600 -fork=8      (eight fuzzing processes per target)
+# A target over real files (its name ends in _store or _files) costs disk writes per input and
+# gets a budget of its own: STORE_SECONDS, a third of the others' unless given.
 # An input that fails a check or trips a sanitizer is kept in build/fuzz/artifacts/<target>/ and
 # fails the run; reproduce it with build/fuzz/fuzz/<target> <that file>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+store_seconds=${STORE_SECONDS:-$(((seconds + 2) / 3))}
 options=("${@:2}")
 
 cmake --preset fuzz >/dev/null
@@ -29,11 +32,16 @@ for target in "${targets[@]}"; do
     artifacts=build/fuzz/artifacts/$name
     log=build/fuzz/$name.log
     mkdir -p "$work" "$artifacts"
-    run=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/")
-    [ -f "fuzz/$name.dict" ] && run+=(-dict="fuzz/$name.dict")
-    echo "-- $name for ${seconds}s"
+    budget=$seconds
+    case $name in *_store | *_files) budget=$store_seconds ;; esac
+    run=(-max_total_time="$budget" -print_final_stats=1 -artifact_prefix="$artifacts/")
+    # The profile targets share their input's form, and so their seeds and dictionary.
+    seeds=fuzz/corpus/${name%_store}
+    dictionary=fuzz/${name%_store}.dict
+    [ -f "$dictionary" ] && run+=(-dict="$dictionary")
+    echo "-- $name for ${budget}s"
     # New inputs go to the work folder; the seed corpus in the repository stays as committed.
-    if "$target" "${run[@]}" "${options[@]}" "$work" "fuzz/corpus/$name" >"$log" 2>&1; then
+    if "$target" "${run[@]}" "${options[@]}" "$work" "$seeds" >"$log" 2>&1; then
         grep -E '^#[0-9]+.*(DONE|cov:)' "$log" | tail -n 1
         grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$log" || true
     else

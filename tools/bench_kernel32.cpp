@@ -1,80 +1,91 @@
 // racefeed_bench_kernel32: the profile store beside kernel32's own profile functions, in one
-// process, on a RACEFEED.INI as the program leaves it (every kind and course reserved): one
-// read near the end of the file, a write that changes the file (the store's crash-safe and
-// flushed to disk, kernel32's rewritten in place; on the one file, and each on a file of its own),
-// and a write of the value already there.
-// Each figure is the median of several timed runs of many calls, the two sides taking turns. Run it under
-// Wine with the ANSI code page 932 (tools/bench_kernel32.sh).
+// process, on a RACEFEED.INI as the program leaves it (every kind and course reserved) and on one
+// of 1 MB shaped like it (sections of eleven courses, names in code page 932, the program's own
+// last): a read near the end of the file (kernel32 keeping its parsed copy, and parsing afresh
+// after a flush that is not timed); a write that changes the file, beside kernel32's (which
+// rewrites the file in place, unflushed; on the one file and on a file of its own) and beside a
+// durable floor (read the file, write a new one, flush it, rename it over the old: what the
+// store's crash-safe write cannot do without); a write of the value already there; and the
+// start-up, the store's one transaction beside the same reads and writes through kernel32, on a
+// fresh machine and on a kept profile.
+// Each row takes turns with its floor in blocks of calls (bench_turns.h): medians of the
+// rounds, their ranges, the ratios. Run it under Wine with the ANSI code page 932
+// (tools/bench_kernel32.sh).
 
+#include "app/startup.h"
+#include "bench_turns.h"
+#include "kernel32_startup.h"
 #include "platform/encoding.h"
 #include "platform/profile_file.h"
+#include "platform/ui/headless.h"
+#include "profile/profile.h"
 #include "profile/tables.h"
+#include "shared/message.h"
 
 #include <windows.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-constexpr int runs = 9;
-constexpr auto shortest_run = std::chrono::milliseconds(50);
+bench::Settings settings;
 
-template <typename Call> double run_ns(Call& call, long count) {
-    const auto start = Clock::now();
-    for (long i = 0; i < count; ++i)
-        call(i);
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+std::string narrow(const fs::path& path) {
+    std::string text(MAX_PATH * 2, '\0');
+    text.resize(
+        static_cast<std::size_t>(WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, text.data(),
+                                                     static_cast<int>(text.size()), nullptr, nullptr)) -
+        1);
+    return text;
 }
 
-// How many calls make one run last `shortest_run`: doubled from one until they do.
-template <typename Call> long calls_per_run(Call& call) {
-    long count = 1;
-    while (run_ns(call, count) < std::chrono::duration<double, std::nano>(shortest_run).count() &&
-           count < (1L << 24))
-        count *= 2;
-    return count;
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+void write_file(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-struct Comparison {
-    double store_ns;
-    double kernel32_ns;
-    double ratio;     // median of the runs' ratios, store / kernel32
-    double low_ratio; // the runs' lowest and highest ratio
-    double high_ratio;
-};
-
-// Nanoseconds per call, the store's and kernel32's runs taking turns so that both meet the
-// same load on the machine: the medians of `runs` runs each, and of the ratios of each pair.
-template <typename Store, typename Kernel32> Comparison compare(Store store_call, Kernel32 kernel32_call) {
-    const long store_count = calls_per_run(store_call);
-    const long kernel32_count = calls_per_run(kernel32_call);
-    std::vector<double> store_ns, kernel32_ns, ratios;
-    for (int i = 0; i < runs; ++i) {
-        store_ns.push_back(run_ns(store_call, store_count) / static_cast<double>(store_count));
-        kernel32_ns.push_back(run_ns(kernel32_call, kernel32_count) / static_cast<double>(kernel32_count));
-        ratios.push_back(store_ns.back() / kernel32_ns.back());
-    }
-    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    return {median(store_ns), median(kernel32_ns), median(ratios), *low, *high};
+// Makes the file look written long ago, so that Wine's kernel32 keeps its parsed copy (it reuses
+// one only for a file whose write time is unchanged and more than 2.1 seconds old) and the store
+// takes it as settled.
+void age(const fs::path& file) {
+    const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+    time.QuadPart -= 3600ULL * 10'000'000ULL;
+    const FILETIME hour_ago{time.LowPart, time.HighPart};
+    SetFileTime(handle, nullptr, nullptr, &hour_ago);
+    CloseHandle(handle);
 }
 
-void print_row(const char* operation, const Comparison& times) {
-    std::printf("%-42s %11.0f %11.0f %7.2f  %5.2f-%.2f\n", operation, times.store_ns, times.kernel32_ns,
-                times.ratio, times.low_ratio, times.high_ratio);
+// The durable floor of a changing write: the file read whole, a new one written beside it,
+// flushed to disk and renamed over it.
+void durable_replace(const fs::path& file) {
+    const std::string bytes = read_file(file);
+    const fs::path temporary = file.parent_path() / "FLOOR.tmp";
+    const HANDLE out = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    FlushFileBuffers(out);
+    CloseHandle(out);
+    MoveFileExW(temporary.c_str(), (file.parent_path() / "FLOOR.INI").c_str(),
+                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 std::string wine_version() {
@@ -85,18 +96,143 @@ std::string wine_version() {
     return found ? std::string("Wine ") + reinterpret_cast<Version>(found)() : "Windows";
 }
 
-// Makes the file look written long ago, so that Wine's kernel32 keeps its parsed copy: it
-// reuses one only for a file whose write time is unchanged and more than 2.1 seconds old.
-void age(const fs::path& file) {
-    const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
-    time.QuadPart -= 60ULL * 10'000'000ULL;
-    const FILETIME minute_ago{time.LowPart, time.HighPart};
-    SetFileTime(handle, nullptr, nullptr, &minute_ago);
-    CloseHandle(handle);
+void print_row(const char* operation, const char* size, const bench::Comparison& times) {
+    std::printf("| %s | %s | %s | %s | %s |\n", operation, size,
+                bench::format_figures(times.operation).c_str(), bench::format_figures(times.floor).c_str(),
+                bench::format_ratio(times).c_str());
+    std::fflush(stdout);
+}
+
+// RACEFEED.INI as the program leaves it with every kind and course reserved, written by the
+// store; with sections like the program's before it up to `bytes`.
+std::string program_profile(const fs::path& folder, std::size_t bytes) {
+    const fs::path file = folder / "SHAPE.INI";
+    DeleteFileW(file.c_str());
+    platform::ProfileStore store(folder);
+    for (const auto& kind : profile::reservable_kinds)
+        for (const auto& course : profile::courses)
+            store.write("SHAPE.INI", kind.label, course.label, "10196-08-3103");
+    store.write("SHAPE.INI", "騎手", "DOWNLOAD", "1");
+    const std::string part = read_file(file);
+    DeleteFileW(file.c_str());
+    std::string section_body;
+    for (const auto& course : profile::courses)
+        section_body += platform::utf8_to_cp932(course.label) + "=00000-00-0000\r\n";
+    const std::string header = platform::utf8_to_cp932("[予約控え");
+    std::string filler;
+    for (int section = 0; filler.size() + part.size() < bytes; ++section)
+        filler += header + std::to_string(section) + "]\r\n" + section_body;
+    return filler + part;
+}
+
+void bench_calls(const fs::path& folder, const char* size, const std::string& bytes) {
+    const fs::path file = folder / "RACEFEED.INI";
+    write_file(file, bytes);
+    age(file);
+    const std::string narrow_file = narrow(file);
+    platform::ProfileStore store(folder);
+    const std::string section(profile::reservable_kinds.back().label);
+    const std::string key(profile::courses.back().label);
+    const std::string narrow_section = platform::utf8_to_cp932(section);
+    const std::string narrow_key = platform::utf8_to_cp932(key);
+    const char* values[] = {"10196-08-3103", "00197-01-0502"};
+    char buffer[80];
+    const auto kernel32_read = [&] {
+        GetPrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(), "", buffer, sizeof buffer,
+                                 narrow_file.c_str());
+        bench::keep(buffer);
+    };
+    const auto store_read = [&] { bench::keep(store.get("RACEFEED.INI", section, key)); };
+
+    print_row("read; kernel32 keeping its parsed copy", size,
+              bench::in_turns(store_read, kernel32_read, settings));
+    // The documented flush drops kernel32's parsed copy; it comes before each call, untimed.
+    print_row("read; kernel32 parsing afresh (its flush not timed)", size,
+              bench::in_turns(store_read, kernel32_read, settings, [&] {
+                  WritePrivateProfileStringA(nullptr, nullptr, nullptr, narrow_file.c_str());
+              }));
+
+    int turn = 0;
+    const auto store_change = [&] { store.write("RACEFEED.INI", section, key, values[++turn % 2]); };
+    print_row("changing write; kernel32 in place, unflushed", size,
+              bench::in_turns(
+                  store_change,
+                  [&] {
+                      WritePrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(),
+                                                 values[++turn % 2], narrow_file.c_str());
+                  },
+                  settings));
+    // The same with kernel32 on a file of its own: the store's first write after a block of
+    // kernel32's then never waits for the file kernel32 rewrote in place to become quiet.
+    const fs::path own_file = folder / "KERNEL32.INI";
+    write_file(own_file, bytes);
+    const std::string narrow_own = narrow(own_file);
+    print_row("changing write; kernel32 in place on a file of its own", size,
+              bench::in_turns(
+                  store_change,
+                  [&] {
+                      WritePrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(),
+                                                 values[++turn % 2], narrow_own.c_str());
+                  },
+                  settings));
+    DeleteFileW(own_file.c_str());
+    print_row("changing write; durable floor (read, write, flush, rename)", size,
+              bench::in_turns(
+                  store_change, [&] { durable_replace(file); }, settings));
+
+    store.write("RACEFEED.INI", section, key, values[0]);
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, narrow_file.c_str());
+    age(file);
+    print_row("unchanged write; kernel32", size,
+              bench::in_turns([&] { store.write("RACEFEED.INI", section, key, values[0]); },
+                              [&] {
+                                  WritePrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(),
+                                                             values[0], narrow_file.c_str());
+                              },
+                              settings));
+    DeleteFileW(file.c_str());
+}
+
+// The program's start-up steps over its profile as it runs them now: in a new store (each
+// program start makes its own), as one transaction.
+void store_startup(const fs::path& windows_directory) {
+    platform::ProfileStore store(windows_directory);
+    platform::ui::HeadlessToolkit toolkit;
+    const profile::Profile profile = shared::program_profile(store, toolkit);
+    app::TerminalFolder terminal(profile);
+    platform::ProfileTransaction transaction = profile.transaction();
+    const profile::Profile in_transaction = profile.through(transaction);
+    transaction.run([&] { app::prepare_profile(in_transaction, terminal); });
+}
+
+void bench_startups(const fs::path& windows_directory) {
+    const fs::path file = windows_directory / "RACEFEED.INI";
+    write_file(windows_directory / "Hideterm.INI", "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n");
+    age(windows_directory / "Hideterm.INI");
+    // Each start is a new process, where kernel32 has parsed nothing yet: its copy is dropped
+    // before each call, untimed.
+    const std::string narrow_file = narrow(file);
+    const auto drop_parsed = [&] {
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, narrow_file.c_str());
+    };
+    print_row("start-up, fresh machine; kernel32 making the same steps", "-",
+              bench::in_turns([&] { store_startup(windows_directory); }, [] { kernel32_startup::run(); },
+                              settings,
+                              [&] {
+                                  drop_parsed();
+                                  DeleteFileW(file.c_str());
+                              }));
+    store_startup(windows_directory);
+    const std::string kept = read_file(file);
+    print_row("start-up, kept profile (SAVE=NO); kernel32 making the same steps", "2KB",
+              bench::in_turns([&] { store_startup(windows_directory); }, [] { kernel32_startup::run(); },
+                              settings,
+                              [&] {
+                                  drop_parsed();
+                                  write_file(file, kept);
+                                  age(file);
+                              }));
+    DeleteFileW(file.c_str());
 }
 
 } // namespace
@@ -111,73 +247,17 @@ int main() {
     GetTempPathW(MAX_PATH, temp);
     const fs::path folder = fs::path(temp) / ("racefeed-bench-" + std::to_string(GetCurrentProcessId()));
     fs::create_directories(folder);
-    const fs::path file = folder / "RACEFEED.INI";
-    // kernel32 is asked with narrow texts, in the ANSI code page.
-    std::string narrow_file(MAX_PATH * 2, '\0');
-    narrow_file.resize(static_cast<std::size_t>(
-                           WideCharToMultiByte(CP_ACP, 0, file.c_str(), -1, narrow_file.data(),
-                                               static_cast<int>(narrow_file.size()), nullptr, nullptr)) -
-                       1);
+    wchar_t windows[MAX_PATH];
+    GetWindowsDirectoryW(windows, MAX_PATH);
 
-    platform::ProfileStore store(folder);
-    for (const auto& kind : profile::reservable_kinds)
-        for (const auto& course : profile::courses)
-            store.write("RACEFEED.INI", kind.label, course.label, "10196-08-3103");
-    store.write("RACEFEED.INI", "騎手", "DOWNLOAD", "1");
-    const std::string section(profile::reservable_kinds.back().label);
-    const std::string key(profile::courses.back().label);
-    const std::string narrow_section = platform::utf8_to_cp932(section);
-    const std::string narrow_key = platform::utf8_to_cp932(key);
-    const char* values[] = {"10196-08-3103", "00197-01-0502"};
-
-    char buffer[80];
-    const auto kernel32_read = [&](long) {
-        GetPrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(), "", buffer, sizeof buffer,
-                                 narrow_file.c_str());
-    };
-    const auto store_read = [&](long) { (void)store.get("RACEFEED.INI", section, key); };
-    age(file);
-    const Comparison cached_read = compare(store_read, kernel32_read);
-    const Comparison fresh_read = compare(store_read, [&](long i) {
-        // The documented flush drops kernel32's parsed copy: each read parses the file again.
-        WritePrivateProfileStringA(nullptr, nullptr, nullptr, narrow_file.c_str());
-        kernel32_read(i);
-    });
-    const Comparison changing_write =
-        compare([&](long i) { store.write("RACEFEED.INI", section, key, values[i % 2]); },
-                [&](long i) {
-                    WritePrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(), values[i % 2],
-                                               narrow_file.c_str());
-                });
-    // The same writes with each side on a file of its own: the store's first write after a run of
-    // kernel32's no longer waits for the file kernel32 rewrote in place to become quiet.
-    const fs::path own_file = folder / "KERNEL32.INI";
-    fs::copy_file(file, own_file);
-    std::string narrow_own(narrow_file.substr(0, narrow_file.size() - std::string("RACEFEED.INI").size()) +
-                           "KERNEL32.INI");
-    const Comparison changing_write_apart =
-        compare([&](long i) { store.write("RACEFEED.INI", section, key, values[i % 2]); },
-                [&](long i) {
-                    WritePrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(), values[i % 2],
-                                               narrow_own.c_str());
-                });
-    store.write("RACEFEED.INI", section, key, values[0]);
-    age(file);
-    const Comparison unchanged_write =
-        compare([&](long) { store.write("RACEFEED.INI", section, key, values[0]); },
-                [&](long) {
-                    WritePrivateProfileStringA(narrow_section.c_str(), narrow_key.c_str(), values[0],
-                                               narrow_file.c_str());
-                });
-
-    std::printf("profile store beside kernel32 (%s), %ju-byte RACEFEED.INI, ns per call, median of %d runs\n",
-                wine_version().c_str(), static_cast<std::uintmax_t>(fs::file_size(file)), runs);
-    std::printf("%-42s %11s %11s %7s  %s\n", "operation", "store", "kernel32", "ratio", "ratio range");
-    print_row("read, kernel32 reusing its parsed copy", cached_read);
-    print_row("read, kernel32 parsing the file afresh", fresh_read);
-    print_row("changing write (store: flushed, replaced)", changing_write);
-    print_row("changing write, each side on a file of its own", changing_write_apart);
-    print_row("unchanged write", unchanged_write);
+    std::printf("profile store beside kernel32 (%s), microseconds per call: medians of %d rounds "
+                "(fastest-slowest round), the ratio of the medians (lowest-highest of a round)\n\n",
+                wine_version().c_str(), settings.rounds);
+    std::printf("| operation; its floor | file | store | floor | store / floor |\n|---|---|---|---|---|\n");
+    const std::string program = program_profile(folder, 0);
+    bench_calls(folder, (std::to_string(program.size()) + " B").c_str(), program);
+    bench_calls(folder, "1 MB", program_profile(folder, 1 << 20));
+    bench_startups(windows);
 
     std::error_code ignored;
     fs::remove_all(folder, ignored);

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Profile store benchmark under Wine: racefeed_bench_kernel32 (the Windows cross build) times the
-# store beside kernel32's own profile functions in one process, on a temporary Wine prefix with
-# the ANSI code page 932, and prints nanoseconds per call and the ratios.
+# store beside kernel32's own profile functions and beside a durable floor in one process, on a
+# temporary Wine prefix with the ANSI code page 932, and prints microseconds per call and the
+# ratios (see tools/bench_kernel32.cpp).
 #   tools/bench_kernel32.sh
 # Figures depend on the disk (the store's changing write waits for its flush) and on how busy
 # the machine is; run it on a quiet one.

@@ -1,23 +1,28 @@
 // racefeed_bench_profile: the profile store's operations beside their floors, the same file
-// operations done bare, on profiles of 2 KB, 64 KB, 1 MB and 10 MB; then the peak memory of a
-// write. Google Benchmark's own lines come first, the table of ratios last.
-//   racefeed_bench_profile [--benchmark_filter=...] [--benchmark_min_time=...]
-// The files live in a temporary folder ($TMPDIR or /tmp): the flushes reach that folder's disk.
+// operations done bare, on profiles of 2 KB, 64 KB, 1 MB and 10 MB shaped like the program's
+// (sections of reservations, names in code page 932, the program's own sections last); then the
+// peak memory of a write. Each operation and its floor take turns, a block of calls each in one
+// tight loop (bench_turns.h); the table gives the medians of the rounds, their range and the
+// ratio of the medians.
+//   racefeed_bench_profile [--filter=TEXT] [--rounds=N] [--block-ms=N]
+// --filter runs the rows whose name holds TEXT ("startup", "2KB"). The files live in a temporary
+// folder ($TMPDIR or /tmp): the flushes reach that folder's disk.
 
 #include "app/frm_main.h"
 #include "app/startup.h"
+#include "bench_turns.h"
 #include "platform/profile_file.h"
 #include "platform/ui/headless.h"
 #include "platform/wine/wine_host.h"
 #include "profile/profile.h"
+#include "profile/tables.h"
 #include "shared/message.h"
-
-#include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,13 +34,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -68,6 +74,20 @@ std::string read_file(const fs::path& path) {
     return bytes.str();
 }
 
+// The file's last change moved to `seconds_ago`: an hour for a profile that has been there a
+// while, 0 for one written a moment ago (which the store reads twice, under the writers' lock).
+void set_age(const fs::path& path, int seconds_ago) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec -= seconds_ago;
+    const timespec times[2] = {now, now};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        throw std::runtime_error("cannot date " + path.string());
+}
+
+enum class Age { Aged, Recent };
+constexpr int an_hour = 3600;
+
 // A Wine prefix in a temporary folder with the terminal's profile and its download folder.
 class BenchPrefix {
 public:
@@ -82,6 +102,7 @@ public:
         fs::create_directory_symlink("../drive_c", m_path / "dosdevices" / "c:");
         write_file(windows_directory() / "Hideterm.INI",
                    "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\nExeDir=C:\\HTERM\r\n");
+        set_age(windows_directory() / "Hideterm.INI", an_hour);
     }
     ~BenchPrefix() {
         std::error_code ignored;
@@ -93,6 +114,11 @@ public:
     const fs::path& path() const { return m_path; }
     fs::path windows_directory() const { return m_path / "drive_c" / "windows"; }
     fs::path profile() const { return windows_directory() / profile_name; }
+    // The profile with these bytes, last changed `age` ago.
+    void put_profile(std::string_view bytes, Age age) const {
+        write_file(profile(), bytes);
+        set_age(profile(), age == Age::Aged ? an_hour : 0);
+    }
 
 private:
     fs::path m_path;
@@ -112,89 +138,76 @@ struct Program {
     app::FRM_MAIN main{toolkit, profile, state, wine};
 };
 
-// What the start-up leaves in a fresh prefix, kept (SAVE AUTO=YES), with sample reservations.
-std::string kept_program_part() {
+// What the start-up leaves in a fresh prefix; then, for the kept profile, the user's choice to
+// keep the reservations and some reservations made.
+std::string program_part(std::string_view keep_state) {
     BenchPrefix prefix;
     Program program(prefix);
     program.start();
-    program.store.write(profile_name, "SAVE", "AUTO", "YES");
-    program.store.write(profile_name, "出馬表", "東京", "10196-08-3103");
-    program.store.write(profile_name, "成績", "一括", "01000-00-0000");
+    if (keep_state == "YES") {
+        program.store.write(profile_name, "SAVE", "AUTO", "YES");
+        program.store.write(profile_name, "出馬表", "東京", "10196-08-3103");
+        program.store.write(profile_name, "成績", "一括", "01000-00-0000");
+        program.store.write(profile_name, "騎手", "DOWNLOAD", "1");
+    }
     return read_file(prefix.profile());
 }
 
-// Another program's sections before ours, so that every look-up passes them: sections of
-// twenty notes, about a kilobyte each, in code page 932.
+// Sections like the program's before its own, so that every look-up passes them: eleven courses
+// of reservation codes each, names in code page 932, as another program's profile of the same
+// kind would hold them.
 std::string filler(std::size_t bytes) {
-    const std::string note = platform::utf8_to_cp932("=競馬メモ、後で読むこと 0123456789");
+    std::string section_body;
+    for (const auto& course : profile::courses)
+        section_body += platform::utf8_to_cp932(course.label) + "=00000-00-0000\r\n";
+    const std::string prefix = platform::utf8_to_cp932("[予約控え");
     std::string text;
-    for (int section = 0; text.size() < bytes; ++section) {
-        text += "[MEMO" + std::to_string(section) + "]\r\n";
-        for (int line = 0; line < 20 && text.size() < bytes; ++line)
-            text += "note" + std::to_string(line) + note + "\r\n";
-    }
-    return text;
+    for (int section = 0; text.size() < bytes; ++section)
+        text += prefix + std::to_string(section) + "]\r\n" + section_body;
+    return text.substr(0, std::min(text.size(), bytes));
 }
 
 struct Profiles {
-    std::string kept;
-    std::string fresh; // the filler alone: the start-up writes every key
+    std::string kept_save_no;  // as the start-up left it, reservations reset at every start
+    std::string kept_save_yes; // reservations kept, some made
+    std::string fresh;         // the filler alone: the start-up writes every key
 };
 
 const Profiles& profiles_of(std::size_t bytes) {
-    static const std::string program_part = kept_program_part();
+    static const std::string part_no = program_part("NO");
+    static const std::string part_yes = program_part("YES");
     static std::map<std::size_t, Profiles> made;
     auto [it, inserted] = made.try_emplace(bytes);
     if (inserted) {
-        const std::string before = filler(bytes > program_part.size() ? bytes - program_part.size() : 0);
-        it->second = {before + program_part, before};
+        std::string before = filler(bytes > part_yes.size() ? bytes - part_yes.size() : 0);
+        // The filler ends at a line end, so that the program's first header is one.
+        before = before.substr(0, before.rfind('\n') + 1);
+        it->second = {before + part_no, before + part_yes, before};
     }
     return it->second;
 }
-
-// One prefix per size holding the kept profile, made before any benchmark runs and then left
-// alone for longer than the store's window for recent files (a file written in the last two
-// seconds is read twice, in case a writer is still at it), as a kept profile has been since the
-// program last ran. Only benchmarks that leave the file as it is use them.
-class KeptPrefixes {
-public:
-    void make() {
-        for (const Size& size : sizes) {
-            for (auto* prefixes : {&m_prefixes, &m_written_once}) {
-                auto& prefix = (*prefixes)[size.bytes];
-                prefix = std::make_unique<BenchPrefix>();
-                write_file(prefix->profile(), profiles_of(size.bytes).kept);
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    }
-    const BenchPrefix& of(std::size_t bytes) const { return *m_prefixes.at(bytes); }
-    // The same, for the one write that measures its memory.
-    const BenchPrefix& to_write_once(std::size_t bytes) const { return *m_written_once.at(bytes); }
-
-private:
-    std::map<std::size_t, std::unique_ptr<BenchPrefix>> m_prefixes;
-    std::map<std::size_t, std::unique_ptr<BenchPrefix>> m_written_once;
-};
-
-KeptPrefixes kept_prefixes;
 
 // The floors: a whole read of the file into a buffer that exists already, and a crash-safe
 // replace done bare (write a temporary file, flush it, rename it, flush the folder).
 class ReadFloor {
 public:
-    explicit ReadFloor(fs::path path) : m_path(std::move(path)), m_buffer(fs::file_size(m_path) + 4096, 1) {}
+    explicit ReadFloor(fs::path path) : m_path(std::move(path)), m_buffer(file_size_or_zero() + 4096, 1) {}
     void run() {
         const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            throw std::runtime_error("cannot open " + m_path.string());
+            return; // a missing file costs its failed open
         while (::read(fd, m_buffer.data(), m_buffer.size()) > 0) {
         }
         ::close(fd);
-        benchmark::DoNotOptimize(m_buffer.data());
+        bench::keep(m_buffer.data());
     }
 
 private:
+    std::size_t file_size_or_zero() const {
+        std::error_code error;
+        const auto size = fs::file_size(m_path, error);
+        return error ? 0 : static_cast<std::size_t>(size);
+    }
     fs::path m_path;
     std::vector<char> m_buffer;
 };
@@ -213,28 +226,33 @@ void replace_floor(const fs::path& folder, std::string_view bytes) {
 
 // The file operations a start-up makes, seen through inotify on the Windows directory: each
 // opening of a profile file counts as one read, each rename onto one as one replace.
-struct FileOperation {
-    enum class Kind { Read, Replace } kind;
-    std::string name;
+struct FileOperations {
+    int reads = 0;
+    int replaces = 0;
+    std::set<std::string> files_read;
 };
 
-std::vector<FileOperation> record_file_operations(const BenchPrefix& prefix, Program& program) {
+FileOperations record_file_operations(const BenchPrefix& prefix, const std::function<void()>& start) {
+    // The closes too, though they are not counted: inotify folds an event into the one before it
+    // when they are alike, and the opens of one file follow each other with a close between.
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch < 0 || ::inotify_add_watch(watch, prefix.windows_directory().c_str(),
                                          IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MOVED_TO) < 0)
         throw std::runtime_error("inotify is not available");
-    program.start();
-    std::vector<FileOperation> operations;
+    start();
+    FileOperations operations;
     alignas(inotify_event) char buffer[64 * 1024];
     for (ssize_t length; (length = ::read(watch, buffer, sizeof buffer)) > 0;) {
         for (char* at = buffer; at < buffer + length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(at);
             const std::string name = event->len ? event->name : "";
             if ((name == "RACEFEED.INI" || name == "Hideterm.INI") && !(event->mask & IN_ISDIR)) {
-                if (event->mask & IN_OPEN)
-                    operations.push_back({FileOperation::Kind::Read, name});
+                if (event->mask & IN_OPEN) {
+                    ++operations.reads;
+                    operations.files_read.insert(name);
+                }
                 if (event->mask & IN_MOVED_TO)
-                    operations.push_back({FileOperation::Kind::Replace, name});
+                    ++operations.replaces;
             }
             at += sizeof(inotify_event) + event->len;
         }
@@ -245,125 +263,176 @@ std::vector<FileOperation> record_file_operations(const BenchPrefix& prefix, Pro
 
 // ---------------------------------------------------------------------------------------------
 
-// Times `operation` and `floor` in turns, once each per iteration, so that both meet the same
-// machine: the benchmark's time is the operation's, the floor's is the counter "floor" beside it.
-// `prepare`, untimed, comes first in each iteration.
-template <class Operation, class Floor, class Prepare>
-void beside_floor(benchmark::State& state, Operation&& operation, Floor&& floor, Prepare&& prepare) {
-    using Clock = std::chrono::steady_clock;
-    double seconds = 0;
-    double floor_seconds = 0;
-    for (auto _ : state) {
-        prepare();
-        const auto start = Clock::now();
-        operation();
-        const auto middle = Clock::now();
-        floor();
-        const auto end = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
-        seconds += std::chrono::duration<double>(middle - start).count();
-        floor_seconds += std::chrono::duration<double>(end - middle).count();
-    }
-    state.counters["floor"] = benchmark::Counter(floor_seconds * 1e6, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = seconds / floor_seconds;
+struct Row {
+    std::string name; // "startup_kept_save_no/aged/2KB"
+    bench::Comparison times;
+    std::string note; // the file operations, where counted
+};
+
+bench::Settings settings;
+std::string filter;
+std::vector<Row> rows;
+
+bool wanted(const std::string& name) {
+    return filter.empty() || name.find(filter) != std::string::npos;
 }
 
+void add_row(Row row) {
+    std::fprintf(stderr, "%-40s %s / %s = %s %s\n", row.name.c_str(),
+                 bench::format_figures(row.times.operation).c_str(),
+                 bench::format_figures(row.times.floor).c_str(), bench::format_ratio(row.times).c_str(),
+                 row.note.c_str());
+    rows.push_back(std::move(row));
+}
+
+// Age::Recent: the file dated now before every call (untimed), as in the seconds after a write.
 template <class Operation, class Floor>
-void beside_floor(benchmark::State& state, Operation&& operation, Floor&& floor) {
-    beside_floor(state, operation, floor, [] {});
+bench::Comparison at_age(const BenchPrefix& prefix, Age age, Operation&& operation, Floor&& floor) {
+    if (age == Age::Aged) {
+        set_age(prefix.profile(), an_hour);
+        return bench::in_turns(operation, floor, settings);
+    }
+    return bench::in_turns(operation, floor, settings, [&] { set_age(prefix.profile(), 0); });
 }
 
-void bench_get(benchmark::State& state, std::size_t bytes) {
-    const BenchPrefix& prefix = kept_prefixes.of(bytes);
+const char* age_name(Age age) {
+    return age == Age::Aged ? "aged" : "recent";
+}
+
+void bench_get(const Size& size, Age age) {
+    const std::string name = std::string("get_last_key/") + age_name(age) + "/" + size.label;
+    if (!wanted(name))
+        return;
+    BenchPrefix prefix;
+    prefix.put_profile(profiles_of(size.bytes).kept_save_no, Age::Aged);
     const platform::ProfileStore store(prefix.windows_directory());
     if (store.get(profile_name, last_section, last_key) != "NO")
-        state.SkipWithError("the last key is not where it should be");
+        throw std::runtime_error("the last key is not where it should be");
     ReadFloor floor(prefix.profile());
-    beside_floor(
-        state, [&] { benchmark::DoNotOptimize(store.get(profile_name, last_section, last_key)); },
-        [&] { floor.run(); });
+    add_row({name,
+             at_age(
+                 prefix, age, [&] { bench::keep(store.get(profile_name, last_section, last_key)); },
+                 [&] { floor.run(); }),
+             ""});
 }
 
-void bench_strict_read(benchmark::State& state, std::size_t bytes) {
-    const BenchPrefix& prefix = kept_prefixes.of(bytes);
-    Program program(prefix);
-    ReadFloor floor(prefix.profile());
-    beside_floor(
-        state, [&] { benchmark::DoNotOptimize(program.profile.INI_READ(last_section, last_key)); },
-        [&] { floor.run(); });
-}
-
-void bench_unchanged_write(benchmark::State& state, std::size_t bytes) {
-    const BenchPrefix& prefix = kept_prefixes.of(bytes);
+void bench_unchanged_write(const Size& size, Age age) {
+    const std::string name = std::string("unchanged_write/") + age_name(age) + "/" + size.label;
+    if (!wanted(name))
+        return;
+    BenchPrefix prefix;
+    prefix.put_profile(profiles_of(size.bytes).kept_save_no, Age::Aged);
     platform::ProfileStore store(prefix.windows_directory());
     ReadFloor floor(prefix.profile());
-    beside_floor(
-        state, [&] { benchmark::DoNotOptimize(store.write(profile_name, last_section, last_key, "NO")); },
-        [&] { floor.run(); });
+    add_row({name,
+             at_age(
+                 prefix, age, [&] { bench::keep(store.write(profile_name, last_section, last_key, "NO")); },
+                 [&] { floor.run(); }),
+             ""});
 }
 
 // Its floor reads the file and replaces one of the same size.
-void bench_changing_write(benchmark::State& state, std::size_t bytes) {
+void bench_changing_write(const Size& size) {
+    const std::string name = std::string("changing_write/") + size.label;
+    if (!wanted(name))
+        return;
     BenchPrefix prefix;
-    const std::string& kept = profiles_of(bytes).kept;
-    write_file(prefix.profile(), kept);
+    const std::string& kept = profiles_of(size.bytes).kept_save_no;
+    prefix.put_profile(kept, Age::Aged);
     platform::ProfileStore store(prefix.windows_directory());
     ReadFloor read(prefix.profile());
     bool on = false;
-    beside_floor(
-        state,
-        [&] {
-            on = !on;
-            if (!store.write(profile_name, last_section, last_key, on ? "YES" : "NO"))
-                state.SkipWithError("a write failed");
-        },
-        [&] {
-            read.run();
-            replace_floor(prefix.windows_directory(), kept);
-        });
+    add_row({name,
+             bench::in_turns(
+                 [&] {
+                     on = !on;
+                     if (!store.write(profile_name, last_section, last_key, on ? "YES" : "NO"))
+                         throw std::runtime_error("a write failed");
+                 },
+                 [&] {
+                     read.run();
+                     replace_floor(prefix.windows_directory(), kept);
+                 },
+                 settings),
+             ""});
 }
 
-enum class Start { Kept, Fresh };
+enum class Start { Fresh, KeptSaveNo, KeptSaveYes };
 
-// Its floor: the same reads and replaces as one start-up makes, done bare on the same files.
-void bench_startup(benchmark::State& state, std::size_t bytes, Start start) {
-    std::unique_ptr<BenchPrefix> fresh_prefix;
-    if (start == Start::Fresh) {
-        fresh_prefix = std::make_unique<BenchPrefix>();
-        write_file(fresh_prefix->profile(), profiles_of(bytes).fresh);
+const char* start_name(Start start) {
+    switch (start) {
+    case Start::Fresh:
+        return "startup_fresh";
+    case Start::KeptSaveNo:
+        return "startup_kept_save_no";
+    case Start::KeptSaveYes:
+        return "startup_kept_save_yes";
     }
-    const BenchPrefix& prefix = fresh_prefix ? *fresh_prefix : kept_prefixes.of(bytes);
-    Program program(prefix);
-    const auto operations = record_file_operations(prefix, program);
-    const std::string after = read_file(prefix.profile());
-    std::map<std::string, ReadFloor> reads;
-    for (const auto& operation : operations)
-        reads.try_emplace(operation.name, prefix.windows_directory() / operation.name);
-    beside_floor(
-        state, [&] { program.start(); },
-        [&] {
-            for (const auto& operation : operations) {
-                if (operation.kind == FileOperation::Kind::Read)
-                    reads.at(operation.name).run();
-                else
-                    replace_floor(prefix.windows_directory(), after);
-            }
-        },
-        [&] {
-            // The fresh profile is put back before each start-up, untimed.
-            if (start == Start::Fresh)
-                write_file(prefix.profile(), profiles_of(bytes).fresh);
-        });
-    const auto replaces = std::count_if(operations.begin(), operations.end(), [](const FileOperation& o) {
-        return o.kind == FileOperation::Kind::Replace;
-    });
-    state.counters["reads"] = static_cast<double>(operations.size() - static_cast<std::size_t>(replaces));
-    state.counters["replaces"] = static_cast<double>(replaces);
-    if (!program.toolkit.messages().empty())
-        state.SkipWithError("the start-up showed a message");
+    return "";
 }
 
-// ---------------------------------------------------------------------------------------------
+// Where a start-up's store comes from: a new one, as every start of the program makes its own
+// (names converted afresh, the converter opened), made before each start, untimed; or the same
+// store again, whose names were converted by the starts before.
+enum class StoreUse { New, Again };
+
+// Its floor: the file work a start-up cannot do without, done bare on the same files: each
+// profile it looks at read once, and RACEFEED.INI replaced once where its bytes change. A fresh
+// start finds an old file (or only the filler) and is given it again before each start, untimed.
+void bench_startup(const Size& size, Start start, Age age, StoreUse use = StoreUse::New) {
+    const std::string name = std::string(start_name(start)) + "/" +
+                             (use == StoreUse::Again ? "same_store/" : "") +
+                             (start == Start::Fresh ? "" : std::string(age_name(age)) + "/") + size.label;
+    if (!wanted(name))
+        return;
+    BenchPrefix prefix;
+    const Profiles& profiles = profiles_of(size.bytes);
+    const std::string& before = start == Start::Fresh        ? profiles.fresh
+                                : start == Start::KeptSaveNo ? profiles.kept_save_no
+                                                             : profiles.kept_save_yes;
+    prefix.put_profile(before, age);
+    std::optional<Program> program(std::in_place, prefix);
+    const FileOperations operations = record_file_operations(prefix, [&] { program->start(); });
+    const std::string after = read_file(prefix.profile());
+    if (start != Start::Fresh && after != before)
+        throw std::runtime_error("a kept start-up changed the profile");
+    std::vector<ReadFloor> reads;
+    for (const std::string& file : operations.files_read)
+        reads.emplace_back(prefix.windows_directory() / file);
+    const bool replaces = operations.replaces > 0;
+    auto floor = [&] {
+        for (ReadFloor& read : reads)
+            read.run();
+        if (replaces)
+            replace_floor(prefix.windows_directory(), after);
+    };
+    auto operation = [&] { program->start(); };
+    auto new_program = [&] {
+        if (use == StoreUse::New)
+            program.emplace(prefix);
+    };
+    bench::Comparison times;
+    if (start == Start::Fresh)
+        times = bench::in_turns(operation, floor, settings, [&] {
+            prefix.put_profile(before, Age::Aged);
+            new_program();
+        });
+    else if (age == Age::Recent)
+        times = bench::in_turns(operation, floor, settings, [&] {
+            set_age(prefix.profile(), 0);
+            new_program();
+        });
+    else if (use == StoreUse::New)
+        times = bench::in_turns(operation, floor, settings, new_program);
+    else
+        times = bench::in_turns(operation, floor, settings);
+    if (!program->toolkit.messages().empty())
+        throw std::runtime_error("the start-up showed a message");
+    char note[160];
+    std::snprintf(note, sizeof note, "[%d opens, %d replaces; floor: %zu reads, %d replace]",
+                  operations.reads, operations.replaces, reads.size(), replaces ? 1 : 0);
+    add_row({name, times, note});
+}
 
 // The peak memory of one changing write above what the program held before it, in a process of
 // its own started from this program, so that nothing this benchmark allocated counts: the
@@ -394,7 +463,8 @@ int measure_write_peak(const fs::path& windows_directory) {
 // Kilobytes above the program's own, or -1.
 long write_peak_kilobytes(std::size_t bytes) {
     const char* self = "/proc/self/exe";
-    const BenchPrefix& prefix = kept_prefixes.to_write_once(bytes);
+    BenchPrefix prefix;
+    write_file(prefix.profile(), profiles_of(bytes).kept_save_no);
     const std::string output = (prefix.path() / "peak.txt").string();
     const std::string folder = prefix.windows_directory().string();
     posix_spawn_file_actions_t actions;
@@ -414,73 +484,29 @@ long write_peak_kilobytes(std::size_t bytes) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Keeps each benchmark's time and floor per iteration (microseconds) and their ratio besides
-// printing them: the medians of the repetitions when there are several.
-class KeepingReporter : public benchmark::ConsoleReporter {
-public:
-    struct Result {
-        double time;
-        double floor;
-        double ratio;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || !(median || run.run_type == Run::RT_Iteration) ||
-                !run.counters.contains("floor"))
-                continue;
-            auto& results = median ? m_medians : m_runs;
-            results[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.counters.at("floor").value,
-                                                   run.counters.at("ratio").value};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::optional<Result> result(const std::string& name) const {
-        for (const auto* results : {&m_medians, &m_runs})
-            if (const auto it = results->find(name); it != results->end())
-                return it->second;
-        return std::nullopt;
-    }
-
-private:
-    std::map<std::string, Result> m_medians;
-    std::map<std::string, Result> m_runs;
+struct TableRow {
+    const char* title;
+    const char* operation; // the row's name without its size
+    const char* target;
 };
 
-void register_benchmarks() {
-    for (const Size& size : sizes) {
-        const std::size_t bytes = size.bytes;
-        auto add = [&](const char* operation, auto function) {
-            benchmark::RegisterBenchmark((std::string(operation) + "/" + size.label).c_str(), function)
-                ->UseManualTime()
-                ->Unit(benchmark::kMicrosecond);
-        };
-        add("get_last_key", [bytes](benchmark::State& s) { bench_get(s, bytes); });
-        add("strict_read", [bytes](benchmark::State& s) { bench_strict_read(s, bytes); });
-        add("unchanged_write", [bytes](benchmark::State& s) { bench_unchanged_write(s, bytes); });
-        add("changing_write", [bytes](benchmark::State& s) { bench_changing_write(s, bytes); });
-        add("startup_kept", [bytes](benchmark::State& s) { bench_startup(s, bytes, Start::Kept); });
-        add("startup_fresh", [bytes](benchmark::State& s) { bench_startup(s, bytes, Start::Fresh); });
-    }
-}
-
-void print_table(const KeepingReporter& results) {
-    struct Row {
-        const char* title;
-        const char* operation;
-        const char* target;
+void print_table() {
+    const TableRow table[] = {
+        {"get of the last key, aged file (read)", "get_last_key/aged", "4x"},
+        {"get of the last key, recent file (read)", "get_last_key/recent", ""},
+        {"unchanged write, aged file (read)", "unchanged_write/aged", "3x"},
+        {"unchanged write, recent file (read)", "unchanged_write/recent", ""},
+        {"changing write (read, durable replace)", "changing_write", ""},
+        {"start-up, kept, SAVE=NO, aged file (read)", "startup_kept_save_no/aged", "1.3x"},
+        {"the same, a store that made it before (read)", "startup_kept_save_no/same_store/aged", ""},
+        {"start-up, kept, SAVE=NO, recent file (read)", "startup_kept_save_no/recent", ""},
+        {"start-up, kept, SAVE=YES, aged file (read)", "startup_kept_save_yes/aged", ""},
+        {"start-up, kept, SAVE=YES, recent file (read)", "startup_kept_save_yes/recent", ""},
+        {"start-up, fresh (reads, durable replace)", "startup_fresh", ""},
     };
-    const Row rows[] = {
-        {"get of the last key (read)", "get_last_key", "4x"},
-        {"strict read (read)", "strict_read", ""},
-        {"unchanged write (read)", "unchanged_write", "3x"},
-        {"changing write (read, replace)", "changing_write", ""},
-        {"start-up, kept profile (its reads)", "startup_kept", "1.3x"},
-        {"start-up, fresh profile (its reads and replaces)", "startup_fresh", ""},
-    };
-    std::printf(
-        "\nMicroseconds per call: the operation / its floor = how many times the floor it takes.\n\n");
+    std::printf("\nMicroseconds per call, medians of %d rounds (fastest-slowest round): the operation / "
+                "its floor = the ratio of the medians (lowest-highest ratio of a round).\n\n",
+                settings.rounds);
     std::printf("| operation (floor) | target |");
     for (const Size& size : sizes)
         std::printf(" %s |", size.label);
@@ -488,20 +514,31 @@ void print_table(const KeepingReporter& results) {
     for (std::size_t i = 0; i < sizes.size(); ++i)
         std::printf("---|");
     std::printf("\n");
-    for (const Row& row : rows) {
-        std::printf("| %s | %s |", row.title, row.target);
+    for (const TableRow& entry : table) {
+        std::printf("| %s | %s |", entry.title, entry.target);
         for (const Size& size : sizes) {
-            if (const auto result = results.result(std::string(row.operation) + "/" + size.label))
-                std::printf(" %.4g / %.4g = %.2fx |", result->time, result->floor, result->ratio);
-            else
+            const std::string name = std::string(entry.operation) + "/" + size.label;
+            const auto found =
+                std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.name == name; });
+            if (found == rows.end())
                 std::printf(" - |");
+            else
+                std::printf(" %s / %s = %s |", bench::format_figures(found->times.operation).c_str(),
+                            bench::format_figures(found->times.floor).c_str(),
+                            bench::format_ratio(found->times).c_str());
         }
         std::printf("\n");
     }
+    // The file operations each start-up made, of the program's own profile.
+    for (const Row& row : rows)
+        if (!row.note.empty() && row.name.ends_with("/2KB"))
+            std::printf("%s: %s\n", row.name.c_str(), row.note.c_str());
+    if (!wanted("peak_memory"))
+        return;
     std::printf("| peak memory of a changing write above the program's own (file size) | 1.2x |");
     for (const Size& size : sizes) {
         const long kilobytes = write_peak_kilobytes(size.bytes);
-        const double file_kilobytes = static_cast<double>(profiles_of(size.bytes).kept.size()) / 1024;
+        const double file_kilobytes = static_cast<double>(profiles_of(size.bytes).kept_save_no.size()) / 1024;
         if (kilobytes < 0)
             std::printf(" - |");
         else
@@ -516,15 +553,39 @@ void print_table(const KeepingReporter& results) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--write-peak")
         return measure_write_peak(argv[2]);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.starts_with("--filter="))
+            filter = argument.substr(9);
+        else if (argument.starts_with("--rounds="))
+            settings.rounds = std::max(1, std::atoi(argv[i] + 9));
+        else if (argument.starts_with("--block-ms="))
+            settings.block = std::chrono::milliseconds(std::max(1, std::atoi(argv[i] + 11)));
+        else {
+            std::fprintf(stderr,
+                         "usage: racefeed_bench_profile [--filter=TEXT] [--rounds=N] [--block-ms=N]\n");
+            return 2;
+        }
+    }
+    try {
+        for (const Size& size : sizes) {
+            for (const Age age : {Age::Aged, Age::Recent}) {
+                bench_get(size, age);
+                bench_unchanged_write(size, age);
+            }
+            bench_changing_write(size);
+            for (const Age age : {Age::Aged, Age::Recent}) {
+                bench_startup(size, Start::KeptSaveNo, age);
+                bench_startup(size, Start::KeptSaveYes, age);
+            }
+            bench_startup(size, Start::KeptSaveNo, Age::Aged, StoreUse::Again);
+            bench_startup(size, Start::Fresh, Age::Aged);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "racefeed_bench_profile: %s\n", error.what());
         return 1;
-    register_benchmarks();
-    kept_prefixes.make();
-    KeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    print_table(reporter);
-    benchmark::Shutdown();
+    }
+    print_table();
     return 0;
 }
 

@@ -1,14 +1,16 @@
 #!/bin/sh
 # Start-up benchmark: process start to the main window shown, for racefeed_startup_probe (the
-# program's own composition, ended once its main window is exposed) beside racefeed_bare_window
-# (an empty Qt main window ended the same way). Prints the means and the ratio, and for
-# reference the bare window with one line of text, which pays the font set-up any window with
-# text pays.
-#   tools/bench_startup.sh [--instructions] [BUILD_FOLDER] [RUNS]     (defaults: build, 40)
-# Uses the display in $DISPLAY, else a private Xvfb if installed, else the offscreen platform;
-# hyperfine when installed, else a timed loop. With --instructions it also counts each probe's
-# instructions under valgrind's callgrind (the started process only), which unlike the times
-# repeat from run to run on a busy machine.
+# program's own composition, ended once its main window is exposed and painted) on a fresh
+# machine (no RACEFEED.INI) and on a kept profile (as a start left it, SAVE=NO, dated an hour
+# back), beside racefeed_fair_floor (the same main window made the plain way in Qt) and, for
+# reference, racefeed_bare_window (an empty Qt main window), each ended the same way, on a demo
+# prefix. They take turns, a few starts each, so that a machine whose speed changes during the
+# run slows all alike; each profile is put in place before each start, untimed. Prints the median
+# of each with the fastest and slowest start, and the ratios of the medians.
+#   tools/bench_startup.sh [--instructions] [BUILD_FOLDER] [RUNS]     (defaults: build/ci, 40)
+# Uses the display in $DISPLAY, else a private Xvfb if installed, else the offscreen platform.
+# With --instructions it also counts each one's instructions under valgrind's callgrind (the
+# started process only), which unlike the times repeat from run to run on a busy machine.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,11 +23,12 @@ if [ "${1:-}" = "--instructions" ]; then
         exit 1
     fi
 fi
-build=${1:-"$root/build"}
+build=${1:-"$root/build/ci"}
 runs=${2:-40}
 
-cmake --build "$build" --target racefeed_startup_probe racefeed_bare_window >/dev/null
+cmake --build "$build" --target racefeed_startup_probe racefeed_fair_floor racefeed_bare_window >/dev/null
 probe="$build/tools/racefeed_startup_probe"
+floor="$build/tools/racefeed_fair_floor"
 bare="$build/tools/racefeed_bare_window"
 
 work=$(mktemp -d)
@@ -38,6 +41,7 @@ trap cleanup EXIT INT TERM
 
 WINEPREFIX=$("$root/tools/make_demo_prefix.sh" "$work/prefix")
 export WINEPREFIX
+profile="$WINEPREFIX/drive_c/windows/RACEFEED.INI"
 
 if [ -n "${DISPLAY:-}" ]; then
     where="display $DISPLAY"
@@ -59,42 +63,56 @@ else
     where="offscreen platform"
 fi
 
-# The first start writes RACEFEED.INI; the measured ones find it in place.
+# The kept profile: what a first start leaves.
+rm -f "$profile"
 "$probe" >/dev/null 2>&1
+cp "$profile" "$work/kept.ini"
+put_profile() { # fresh | kept
+    if [ "$1" = fresh ]; then
+        rm -f "$profile"
+    else
+        cp "$work/kept.ini" "$profile"
+        touch -d '1 hour ago' "$profile"
+    fi
+}
 
-if command -v hyperfine >/dev/null 2>&1; then
-    hyperfine -N --warmup 5 --runs "$runs" --export-csv "$work/result.csv" \
-        --command-name racefeed "$probe" --command-name bare_window "$bare" \
-        --command-name bare_window_text "$bare --text" >&2
-    mean_of() { awk -F, -v name="$1" '$1 == name { printf "%.2f", $2 * 1000 }' "$work/result.csv"; }
-    probe_ms=$(mean_of racefeed)
-    bare_ms=$(mean_of bare_window)
-    text_ms=$(mean_of bare_window_text)
-else
-    mean_ms() {
-        total=0
-        i=0
-        while [ $i -lt "$runs" ]; do
-            start=$(date +%s%N)
-            "$@" >/dev/null 2>&1
-            end=$(date +%s%N)
-            total=$((total + end - start))
-            i=$((i + 1))
-        done
-        awk -v t="$total" -v n="$runs" 'BEGIN { printf "%.2f", t / n / 1e6 }'
-    }
-    "$bare" >/dev/null 2>&1
-    probe_ms=$(mean_ms "$probe")
-    bare_ms=$(mean_ms "$bare")
-    text_ms=$(mean_ms "$bare" --text)
-fi
+names="racefeed_fresh racefeed_kept fair_floor bare_window"
+start() { # NAME COUNT: that many starts, their microseconds appended to the name's file
+    i=0
+    while [ $i -lt "$2" ]; do
+        case $1 in
+        racefeed_fresh) put_profile fresh && command=$probe ;;
+        racefeed_kept) put_profile kept && command=$probe ;;
+        fair_floor) command=$floor ;;
+        bare_window) command=$bare ;;
+        esac
+        begin=$(date +%s%N)
+        "$command" >/dev/null 2>&1
+        end=$(date +%s%N)
+        echo $(((end - begin) / 1000)) >>"$work/times.$1"
+        i=$((i + 1))
+    done
+}
+for name in $names; do
+    start "$name" 1 && : >"$work/times.$name" # one start first, not counted
+done
+turn=4
+rounds=$(((runs + turn - 1) / turn))
+round=0
+while [ $round -lt $rounds ]; do
+    for name in $names; do start "$name" $turn; done
+    round=$((round + 1))
+done
 
-echo "start-up to main window shown ($where, $runs runs):"
-echo "  racefeed     $probe_ms ms"
-echo "  bare window  $bare_ms ms"
-awk -v p="$probe_ms" -v b="$bare_ms" 'BEGIN { printf "  ratio        %.3f (target 1.1 or less)\n", p / b }'
-echo "  for reference, bare window with one line of text: $text_ms ms"
-awk -v p="$probe_ms" -v t="$text_ms" 'BEGIN { printf "  ratio to it   %.3f\n", p / t }'
+median() { sort -n "$work/times.$1" | awk '{t[NR] = $1} END {m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.1f", m / 1000}'; }
+range() { sort -n "$work/times.$1" | awk 'NR == 1 {low = $1} {high = $1} END {printf "%.1f-%.1f", low / 1000, high / 1000}'; }
+ratio() { awk -v a="$(median "$1")" -v b="$(median "$2")" 'BEGIN {printf "%.2f", a / b}'; }
+echo "start-up to main window shown ($where, $(wc -l <"$work/times.fair_floor") starts each, in turns of $turn):"
+for name in $names; do
+    printf '  %-16s median %6s ms  (%s ms)\n' "$name" "$(median "$name")" "$(range "$name")"
+done
+echo "  racefeed fresh / fair floor: $(ratio racefeed_fresh fair_floor)   kept / fair floor: $(ratio racefeed_kept fair_floor)"
+echo "  fair floor / bare window: $(ratio fair_floor bare_window)"
 
 if [ "$instructions" = yes ]; then
     # The count of the process started; a child it forks (such as a D-Bus autolaunch) has its own.
@@ -104,13 +122,17 @@ if [ "$instructions" = yes ]; then
         pid=$(sed -n 's/^==\([0-9]*\)== Command:.*/\1/p' "$log" | head -n 1)
         sed -n "s/^==$pid== Collected : *\([0-9]*\).*/\1/p" "$log"
     }
-    probe_count=$(count_of "$probe")
+    put_profile fresh
+    fresh_count=$(count_of "$probe")
+    put_profile kept
+    kept_count=$(count_of "$probe")
+    floor_count=$(count_of "$floor")
     bare_count=$(count_of "$bare")
-    text_count=$(count_of "$bare" --text)
     echo "instructions (callgrind):"
-    echo "  racefeed     $probe_count"
-    echo "  bare window  $bare_count"
-    awk -v p="$probe_count" -v b="$bare_count" 'BEGIN { printf "  ratio        %.3f\n", p / b }'
-    echo "  bare window with one line of text: $text_count"
-    awk -v p="$probe_count" -v t="$text_count" 'BEGIN { printf "  ratio to it   %.3f\n", p / t }'
+    echo "  racefeed_fresh   $fresh_count"
+    echo "  racefeed_kept    $kept_count"
+    echo "  fair_floor       $floor_count"
+    echo "  bare_window      $bare_count"
+    awk -v f="$fresh_count" -v k="$kept_count" -v b="$floor_count" \
+        'BEGIN { printf "  racefeed fresh / fair floor: %.3f   kept / fair floor: %.3f\n", f / b, k / b }'
 fi

@@ -445,6 +445,7 @@ std::string crash_file_bytes(const Rounds& rounds) {
 // rounds FOLDER: writes round after round into the crash profile until killed (or 30 s pass),
 // going on from the last round every key holds; prints "r" once ready.
 int rounds_child(const std::vector<std::string>& arguments) {
+    const bool in_transactions = arguments.size() > 2 && arguments[2] == "transaction";
     platform::ProfileStore store(path_of(arguments.at(1)));
     int round = -1;
     for (const auto& entry : entries) {
@@ -458,6 +459,16 @@ int rounds_child(const std::vector<std::string>& arguments) {
     const auto deadline = Clock::now() + 30s;
     while (Clock::now() < deadline) {
         ++round;
+        if (in_transactions) {
+            platform::ProfileTransaction transaction(store, file_name);
+            const bool written = transaction.run([&] {
+                for (const auto& entry : entries)
+                    transaction.write(entry.section, entry.key, value_for(round));
+            });
+            if (!written)
+                return 5;
+            continue;
+        }
         for (const auto& entry : entries)
             if (!store.write(file_name, entry.section, entry.key, value_for(round)))
                 return 5;
@@ -687,7 +698,8 @@ Looks looks_while_writing(const ChildProgram& child, const fs::path& folder, int
     return result;
 }
 
-Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills, unsigned seed) {
+Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills, unsigned seed,
+                   RoundWrites writes) {
     write_whole(folder / file_name, crash_file_bytes({0, 0, 0, 0}));
     const platform::ProfileStore store(folder);
     std::mt19937 random(seed);
@@ -708,7 +720,10 @@ Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills,
     for (int kill = 0; kill < kills; ++kill) {
         unsigned long writer_pid = 0;
         {
-            Child writer(child, {"rounds", argument_of(folder)});
+            std::vector<std::string> arguments{"rounds", argument_of(folder)};
+            if (writes == RoundWrites::InTransactions)
+                arguments.push_back("transaction");
+            Child writer(child, arguments);
             if (!writer.ready()) {
                 ++result.not_ready;
                 continue;
@@ -731,7 +746,12 @@ Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills,
             whole = whole && round.has_value();
             rounds[i] = round.value_or(0);
         }
-        const auto completed = whole ? completed_round(rounds) : std::nullopt;
+        // A round written as one transaction is in every key or in none.
+        const bool one_round =
+            std::all_of(rounds.begin(), rounds.end(), [&](int round) { return round == rounds[0]; });
+        const auto completed = !whole || (writes == RoundWrites::InTransactions && !one_round)
+                                   ? std::nullopt
+                                   : completed_round(rounds);
         if (!completed || read_whole(folder / file_name) != crash_file_bytes(rounds)) {
             ++result.torn;
             write_whole(folder / file_name, crash_file_bytes(previous_rounds));

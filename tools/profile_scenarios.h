@@ -110,7 +110,11 @@ struct Kills {
     int temporaries_after_next_start = 0;
     int not_ready = 0; // the writer could not be started or read its profile
 };
-Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills, unsigned seed);
+// How the writer writes a round of the crash profile's keys: each key by a write of its own, or
+// the whole round as one transaction of the store, which reaches the file in every key or none.
+enum class RoundWrites { KeyByKey, InTransactions };
+Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills, unsigned seed,
+                   RoundWrites writes = RoundWrites::KeyByKey);
 
 // A file of `bytes` bytes (sparse where the file system can) in the profile's place: a get and a
 // write, each timed; both must refuse it and leave it as it was.

@@ -1,9 +1,12 @@
-// racefeed_win32_start PROGRAM [RUNS [ARGUMENT]]: starts PROGRAM (with ARGUMENT) RUNS times
-// (default 1), each time waits until
-// its first window titled "RACEFEED" shows and the program waits for input, closes that window
-// as its close box does, and waits for the program to end. Prints each start-to-shown time in
-// milliseconds and their mean; fails when a window does not show, the program does not end, or it
-// ends with another status than 0. The installer check and the start-up benchmark use it.
+// racefeed_win32_start [--profile FILE | --no-profile] PROGRAM [RUNS [ARGUMENT]]: starts PROGRAM
+// (with ARGUMENT) RUNS times (default 1), each time waits until its first window titled
+// "RACEFEED" shows and the program waits for input, closes that window as its close box does,
+// and waits for the program to end. Before each start, untimed, --profile puts a copy of FILE in
+// the Windows directory as RACEFEED.INI, dated an hour back as a profile kept since the last run
+// is, and --no-profile removes RACEFEED.INI there, as on a fresh machine. Prints each
+// start-to-shown time in milliseconds and their mean; fails when a window does not show, the
+// program does not end, or it ends with another status than 0. The installer check and the
+// start-up benchmark use it.
 
 #include <windows.h>
 
@@ -81,17 +84,60 @@ double start_once(const std::wstring& program, const std::wstring& argument) {
     return milliseconds;
 }
 
+std::wstring windows_profile() {
+    wchar_t folder[MAX_PATH];
+    GetWindowsDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder) + L"\\RACEFEED.INI";
+}
+
+// The profile the next start finds: a copy of `kept` dated an hour back, or none.
+bool prepare_profile(const std::wstring& kept) {
+    const std::wstring target = windows_profile();
+    if (kept.empty())
+        return DeleteFileW(target.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (!CopyFileW(kept.c_str(), target.c_str(), FALSE))
+        return false;
+    const HANDLE file = CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+    time.QuadPart -= 3600ULL * 10'000'000ULL;
+    const FILETIME hour_ago{time.LowPart, time.HighPart};
+    const bool dated = file != INVALID_HANDLE_VALUE && SetFileTime(file, nullptr, nullptr, &hour_ago);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return dated;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: racefeed_win32_start PROGRAM [RUNS [ARGUMENT]]\n");
+    bool prepares = false;
+    std::wstring kept;
+    int first = 1;
+    if (argc > 2 && std::wstring(argv[1]) == L"--profile") {
+        prepares = true;
+        kept = argv[2];
+        first = 3;
+    } else if (argc > 1 && std::wstring(argv[1]) == L"--no-profile") {
+        prepares = true;
+        first = 2;
+    }
+    if (argc <= first) {
+        std::fprintf(
+            stderr,
+            "usage: racefeed_win32_start [--profile FILE | --no-profile] PROGRAM [RUNS [ARGUMENT]]\n");
         return EXIT_FAILURE;
     }
-    const int runs = argc > 2 ? std::max(1, _wtoi(argv[2])) : 1;
+    const int runs = argc > first + 1 ? std::max(1, _wtoi(argv[first + 1])) : 1;
     double total = 0;
     for (int run = 0; run < runs; ++run) {
-        const double milliseconds = start_once(argv[1], argc > 3 ? argv[3] : L"");
+        if (prepares && !prepare_profile(kept)) {
+            std::fprintf(stderr, "cannot prepare the profile (error %lu)\n", GetLastError());
+            return EXIT_FAILURE;
+        }
+        const double milliseconds = start_once(argv[first], argc > first + 2 ? argv[first + 2] : L"");
         if (milliseconds < 0)
             return EXIT_FAILURE;
         std::printf("%.1f\n", milliseconds);

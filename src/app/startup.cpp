@@ -19,29 +19,22 @@ constexpr std::pair<std::string_view, std::string_view> earlier_layout[] = {
     {"JOCKEY_PATH", "KISI_PATH"},   {"TRAINER_PATH", "CHOK_PATH"},
 };
 
-void find_base_folder(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
-                      profile::ProgramState& state) {
+// Step 2: the base folder, or "" when there is none.
+std::string find_base_folder(const profile::Profile& profile, TerminalFolder& terminal) {
     std::string base = profile.lookup(keys::DOWNLOAD, keys::PATH);
-    if (!base.empty()) {
-        state.CUR_PATH = base;
-        return;
-    }
-    base = profile.lookup(profile::HIDETERM_INI, "HideTerm", "DOWNLOADPATH");
-    if (base.empty()) {
-        // The second line says where the terminal's profile was looked for, which is what a user
-        // with the terminal in another place needs to know.
-        shared::show_message(toolkit, "HIDETERM.INIが存在しません\r探した場所: " + profile.folder());
-        platform::end_program(platform::EndReason::AfterMessage);
-    }
-    state.CUR_PATH = base;
-    profile.INI_WRITE(keys::DOWNLOAD, keys::PATH, base);
+    if (!base.empty())
+        return base;
+    base = terminal.value();
+    if (!base.empty())
+        profile.INI_WRITE(keys::DOWNLOAD, keys::PATH, base);
+    return base;
 }
 
-void seed_folders(const profile::Profile& profile, const profile::ProgramState& state) {
+void seed_folders(const profile::Profile& profile, std::string_view base) {
     if (!profile.lookup(keys::DOWNLOAD, "DEN_PATH").empty())
         return;
     for (const auto& kind : profile::data_kinds)
-        profile.INI_WRITE(keys::DOWNLOAD, kind.folder_key, state.CUR_PATH);
+        profile.INI_WRITE(keys::DOWNLOAD, kind.folder_key, base);
 }
 
 void move_earlier_layout(const profile::Profile& profile) {
@@ -70,22 +63,64 @@ void reset_reservations(const profile::Profile& profile) {
 
 } // namespace
 
-void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
-                 profile::ProgramState& state, ReservationList& list) {
-    find_base_folder(toolkit, profile, state);
-    seed_folders(profile, state);
+const std::string& TerminalFolder::value() {
+    if (!m_value)
+        m_value = m_profile.lookup(profile::HIDETERM_INI, "HideTerm", "DOWNLOADPATH");
+    return *m_value;
+}
+
+PreparedProfile prepare_profile(const profile::Profile& profile, TerminalFolder& terminal) {
+    using Outcome = PreparedProfile::Outcome;
+    PreparedProfile prepared{Outcome::NoBaseFolder, find_base_folder(profile, terminal)};
+    if (prepared.base_folder.empty())
+        return prepared;
+    seed_folders(profile, prepared.base_folder);
     move_earlier_layout(profile);
     seed_switch(profile, keys::SAVE);
     // The settings menu reads this switch strictly; a profile without it would end the program
     // the first time that menu opens.
     seed_switch(profile, keys::FILE_NAME);
-    if (profile.INI_READ(keys::SAVE, keys::AUTO) != "YES") {
-        reset_reservations(profile);
-        profile.INI_WRITE(keys::JRAVAN_LOGIN, keys::ONLY, "NO");
-    } else {
-        profile.INI_WRITE(keys::JRAVAN_LOGIN, keys::ONLY, "NO");
-        list.YOYAKU_LIST_REFRESH();
+    // Read strictly: its failure is told once the steps are over.
+    const std::string keep_state = profile.lookup(keys::SAVE, keys::AUTO);
+    if (keep_state.empty()) {
+        prepared.outcome = Outcome::NoKeepStateSwitch;
+        return prepared;
     }
+    if (keep_state != "YES")
+        reset_reservations(profile);
+    profile.INI_WRITE(keys::JRAVAN_LOGIN, keys::ONLY, "NO");
+    prepared.outcome = keep_state == "YES" ? Outcome::Kept : Outcome::Reset;
+    return prepared;
+}
+
+void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
+                 profile::ProgramState& state, ReservationList& list) {
+    using Outcome = PreparedProfile::Outcome;
+    // The steps run in the transaction, where they may run more than once: what they found is
+    // acted on after it, once. The terminal's profile is another file, read once.
+    TerminalFolder terminal(profile);
+    platform::ProfileTransaction transaction = profile.transaction();
+    const profile::Profile in_transaction = profile.through(transaction);
+    PreparedProfile prepared;
+    const bool written = transaction.run([&] { prepared = prepare_profile(in_transaction, terminal); });
+    // A file that could not be read or replaced: the steps again, a write at a time, as each
+    // of them has always been made, so that every write and read meets the file as before.
+    if (!written)
+        prepared = prepare_profile(profile, terminal);
+    // What the steps left, without reading the file again.
+    const profile::Profile& prepared_profile = written ? in_transaction : profile;
+
+    if (prepared.outcome == Outcome::NoBaseFolder) {
+        // The second line says where the terminal's profile was looked for, which is what a user
+        // with the terminal in another place needs to know.
+        shared::show_message(toolkit, "HIDETERM.INIが存在しません\r探した場所: " + profile.folder());
+        platform::end_program(platform::EndReason::AfterMessage);
+    }
+    state.CUR_PATH = prepared.base_folder;
+    if (prepared.outcome == Outcome::NoKeepStateSwitch)
+        prepared_profile.strict_read_failed();
+    if (prepared.outcome == Outcome::Kept)
+        list.YOYAKU_LIST_REFRESH(prepared_profile);
 }
 
 } // namespace app

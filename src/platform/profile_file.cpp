@@ -4,6 +4,8 @@
 #include "platform/profile_text.h"
 #include "platform/profile_utf16.h"
 
+#include <exception>
+
 namespace platform {
 namespace {
 
@@ -51,16 +53,22 @@ std::filesystem::path ProfileStore::host_path(std::string_view file) const {
 const ProfileStore::Names::value_type& ProfileStore::file_name(std::string_view utf8) const {
     if (const auto found = m_names.find(utf8); found != m_names.end())
         return *found;
-    std::string cp932 = m_converter.to_cp932(utf8);
-    std::string utf16 = utf8_to_utf16le(m_converter.to_utf8(cp932));
-    return *m_names.emplace(std::string(utf8), FileName{std::move(cp932), std::move(utf16)}).first;
+    return *m_names.emplace(std::string(utf8), FileName{m_converter.to_cp932(utf8), std::nullopt}).first;
+}
+
+const std::string& ProfileStore::utf16_of(const FileName& name) const {
+    if (!name.utf16)
+        name.utf16 = utf8_to_utf16le(m_converter.to_utf8(name.cp932));
+    return *name.utf16;
 }
 
 const ProfileStore::FileName& ProfileStore::recent_file_name(std::string_view utf8) const {
     // The names mostly come from the program's tables, at the same places call after call: a
     // place remembered with its name spares hashing it; the name itself is compared all the same.
-    const auto place = reinterpret_cast<std::uintptr_t>(utf8.data());
-    const Names::value_type*& recent = m_recent[((place >> 3) ^ utf8.size()) % m_recent.size()];
+    // Mixed, as the names of a table lie a few bytes apart.
+    const auto place = reinterpret_cast<std::uintptr_t>(utf8.data()) + utf8.size();
+    const Names::value_type*& recent =
+        m_recent[static_cast<std::size_t>((place * 0x9E3779B97F4A7C15ull) >> 57) % m_recent.size()];
     if (!recent || recent->first != utf8)
         recent = &file_name(utf8);
     return recent->second;
@@ -76,12 +84,43 @@ ProfileStore::file_names(std::string_view section, std::string_view key) const {
     return {section_name, recent_file_name(key)};
 }
 
+std::array<const ProfileStore::FileName*, 3>
+ProfileStore::write_texts(std::string_view section, std::string_view key, std::string_view value) const {
+    if (m_names.size() + 3 > max_names) {
+        m_names.clear();
+        m_recent.fill(nullptr);
+    }
+    const FileName* section_name = &recent_file_name(section);
+    const FileName* key_name = &recent_file_name(key);
+    return {section_name, key_name, &recent_file_name(value)};
+}
+
 ProfileIndex& ProfileStore::index_of(std::string_view text) const {
     if (!m_index || m_indexed != text) {
         m_index.emplace(text);
         m_indexed.assign(text);
     }
     return *m_index;
+}
+
+std::string ProfileStore::value_in(std::string_view bytes, std::string_view section, std::string_view key,
+                                   ProfileIndex* index) const {
+    const auto [section_name, key_name] = file_names(section, key);
+    if (!is_utf16_profile(bytes))
+        return m_converter.to_utf8(index ? index->read(bytes, section_name.cp932, key_name.cp932)
+                                         : profile_read(bytes, section_name.cp932, key_name.cp932));
+    // Returned as the narrow reader returns it: in code page 932, cut to its buffer.
+    const std::string value =
+        utf16le_to_utf8(profile_read_utf16(bytes, utf16_of(section_name), utf16_of(key_name)));
+    return m_converter.to_utf8(cut_to_result_buffer(m_converter.to_cp932(value)));
+}
+
+std::optional<ProfileEdit> ProfileStore::edit_in(std::string_view bytes, const FileName& section,
+                                                 const FileName& key, std::string_view value_bytes) const {
+    if (!is_utf16_profile(bytes))
+        return profile_edit(bytes, section.cp932, key.cp932, value_bytes);
+    return profile_edit_utf16(bytes, utf16_of(section), utf16_of(key),
+                              utf8_to_utf16le(m_converter.to_utf8(value_bytes)));
 }
 
 std::string ProfileStore::get(std::string_view file, std::string_view section, std::string_view key) const {
@@ -91,14 +130,8 @@ std::string ProfileStore::get(std::string_view file, std::string_view section, s
     if (!profile_files::read_bytes(m_windows_directory, file, m_bytes))
         return {};
     const std::string_view text = m_bytes.view();
-    const auto [section_name, key_name] = file_names(section, key);
-    if (!is_utf16_profile(text))
-        return m_converter.to_utf8(text.size() <= max_indexed_bytes
-                                       ? index_of(text).read(text, section_name.cp932, key_name.cp932)
-                                       : profile_read(text, section_name.cp932, key_name.cp932));
-    // Returned as the narrow reader returns it: in code page 932, cut to its buffer.
-    const std::string value = utf16le_to_utf8(profile_read_utf16(text, section_name.utf16, key_name.utf16));
-    return m_converter.to_utf8(cut_to_result_buffer(m_converter.to_cp932(value)));
+    return value_in(text, section, key,
+                    !is_utf16_profile(text) && text.size() <= max_indexed_bytes ? &index_of(text) : nullptr);
 }
 
 bool ProfileStore::write(std::string_view file, std::string_view section, std::string_view key,
@@ -112,11 +145,95 @@ bool ProfileStore::write(std::string_view file, std::string_view section, std::s
     const FileName& key_name = names.second;
     const std::string value_bytes = m_converter.to_cp932(value);
     return profile_files::update(m_windows_directory, file, [&](std::string_view old_bytes) {
-        if (!is_utf16_profile(old_bytes))
-            return profile_edit(old_bytes, section_name.cp932, key_name.cp932, value_bytes);
-        return profile_edit_utf16(old_bytes, section_name.utf16, key_name.utf16,
-                                  utf8_to_utf16le(m_converter.to_utf8(value_bytes)));
+        return edit_in(old_bytes, section_name, key_name, value_bytes);
     });
+}
+
+ProfileTransaction::ProfileTransaction(ProfileStore& store, std::string_view file)
+    : m_store(store), m_file(file) {}
+
+void ProfileTransaction::start(std::optional<std::string_view> bytes) {
+    m_readable = bytes.has_value();
+    m_bytes.assign(bytes.value_or(std::string_view()));
+    m_changed = false;
+    m_base.clear();
+    m_index.reset();
+}
+
+ProfileIndex* ProfileTransaction::index() {
+    if (is_utf16_profile(m_bytes))
+        return nullptr;
+    if (!m_index)
+        m_index.emplace(m_bytes);
+    return &*m_index;
+}
+
+std::string ProfileTransaction::get(std::string_view section, std::string_view key) {
+    if (!m_readable)
+        return {};
+    return m_store.value_in(m_bytes, section, key, index());
+}
+
+bool ProfileTransaction::write(std::string_view section, std::string_view key, std::string_view value) {
+    if (!m_readable || m_finished)
+        return false;
+    // The values of a run are few, as its names are: converted once each.
+    const auto [section_name, key_name, value_text] = m_store.write_texts(section, key, value);
+    const std::string& value_bytes = value_text->cp932;
+    // Most writes of a run change nothing: those are told by the index, which they keep.
+    if (m_index && m_index->leaves_unchanged(m_bytes, section_name->cp932, key_name->cp932, value_bytes))
+        return true;
+    const auto edit = m_store.edit_in(m_bytes, *section_name, *key_name, value_bytes);
+    if (!edit)
+        return false;
+    if (edit->changes(m_bytes)) {
+        if (!m_changed)
+            m_base = m_bytes;
+        m_changed = true;
+        m_bytes.replace(edit->begin, edit->end - edit->begin, edit->text);
+        m_index.reset();
+    }
+    return true;
+}
+
+bool ProfileTransaction::run(const std::function<void()>& steps) {
+    {
+        const ReleaseLargeRoom release(m_store.m_bytes);
+        const bool read = is_bare_name(m_file) &&
+                          profile_files::read_bytes(m_store.windows_directory(), m_file, m_store.m_bytes);
+        start(read ? std::optional(m_store.m_bytes.view()) : std::nullopt);
+    }
+    steps();
+    if (!m_readable || !m_changed) {
+        m_finished = true;
+        return m_readable;
+    }
+    std::exception_ptr failure;
+    bool nothing_to_write = false;
+    const bool written =
+        profile_files::update(
+            m_store.windows_directory(), m_file,
+            profile_files::Change([&](std::string_view old_bytes) -> std::optional<std::string> {
+                if (old_bytes != m_base) {
+                    start(old_bytes);
+                    try {
+                        steps();
+                    } catch (...) {
+                        failure = std::current_exception();
+                        return std::nullopt;
+                    }
+                    // Steps that change nothing in the new bytes leave the file as it is.
+                    nothing_to_write = !m_changed;
+                    if (nothing_to_write)
+                        return std::nullopt;
+                }
+                return m_bytes;
+            })) ||
+        nothing_to_write;
+    m_finished = true;
+    if (failure)
+        std::rethrow_exception(failure);
+    return written;
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 #include <utility>
 
 namespace platform {
+
+class ProfileTransaction;
 
 // The Windows profile functions (get one string, write one string) over files in one Windows
 // directory. Names and values are UTF-8 and converted to code page 932 at each call (names once
@@ -43,11 +46,16 @@ public:
     std::filesystem::path host_path(std::string_view file) const;
 
 private:
+    friend class ProfileTransaction;
+
     // A section or key name as each kind of file holds it.
     struct FileName {
         std::string cp932;
-        std::string utf16; // its code page 932 text in UTF-16LE, as the narrow functions pass it on
+        // Its code page 932 text in UTF-16LE, as the narrow functions pass it on: made when a
+        // UTF-16LE file first needs it (utf16_of).
+        mutable std::optional<std::string> utf16;
     };
+    const std::string& utf16_of(const FileName& name) const;
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
@@ -56,8 +64,18 @@ private:
     using Names = std::unordered_map<std::string, FileName, NameHash, std::equal_to<>>;
     std::pair<const FileName&, const FileName&> file_names(std::string_view section,
                                                            std::string_view key) const;
+    // The same for a write's names and value.
+    std::array<const FileName*, 3> write_texts(std::string_view section, std::string_view key,
+                                               std::string_view value) const;
     const Names::value_type& file_name(std::string_view utf8) const;
     const FileName& recent_file_name(std::string_view utf8) const;
+
+    // What get and write make of a file's bytes: the value as get returns it (found through
+    // `index`, of those bytes, when there is one), and the write as an edit of the bytes.
+    std::string value_in(std::string_view bytes, std::string_view section, std::string_view key,
+                         ProfileIndex* index) const;
+    std::optional<ProfileEdit> edit_in(std::string_view bytes, const FileName& section, const FileName& key,
+                                       std::string_view value_bytes) const;
 
     std::filesystem::path m_windows_directory;
     // Kept open across calls; converting does not change what the store holds.
@@ -71,6 +89,46 @@ private:
     ProfileIndex& index_of(std::string_view text) const;
     mutable std::string m_indexed;
     mutable std::optional<ProfileIndex> m_index;
+};
+
+// A run of gets and writes of one file that reaches the file as one write. They are made on the
+// file's bytes in memory, each get seeing the writes before it, and each answers what the store's
+// own get and write would answer on those bytes. run() reads the file once, runs the steps and
+// then, only when they changed a byte, replaces the file once: crash-safely, under the writers'
+// lock, as a single write does. It knows nothing of what the steps mean.
+class ProfileTransaction {
+public:
+    ProfileTransaction(ProfileStore& store, std::string_view file);
+
+    // Runs `steps`, which make their gets and writes through this transaction, then writes the
+    // file. When another writer changed the file between the read and the replace, `steps` run
+    // again on the file's new bytes, as a single write is made again: they must do nothing that
+    // may not happen twice. An exception from `steps` leaves the file as it was and passes on.
+    // true when the file now holds what the steps made of it (also when they changed nothing);
+    // false when it could not be read or replaced, the file then being as it was. Once.
+    bool run(const std::function<void()>& steps);
+
+    // Within run(), the bytes as the writes so far left them; after it, the bytes the steps made
+    // (which run() returning true put in the file). "" when the file could not be read.
+    std::string get(std::string_view section, std::string_view key);
+    // false where the store's write would be refused, when the file could not be read, and once
+    // run() has returned.
+    bool write(std::string_view section, std::string_view key, std::string_view value);
+
+private:
+    void start(std::optional<std::string_view> bytes);
+    ProfileIndex* index();
+
+    ProfileStore& m_store;
+    std::string m_file;
+    bool m_readable = false;
+    bool m_finished = false;
+    std::string m_bytes;
+    // Whether the writes changed m_bytes, and the bytes they were run on once they did.
+    bool m_changed = false;
+    std::string m_base;
+    // Of m_bytes while they are code page 932 and unchanged since it was made.
+    std::optional<ProfileIndex> m_index;
 };
 
 } // namespace platform

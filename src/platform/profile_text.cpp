@@ -137,9 +137,11 @@ template <class Text> std::size_t find_character(const Text& text, char wanted) 
 // Names match ignoring the case of ASCII letters only; a double-byte character matches only
 // itself, though its second byte may look like a letter (ア is 83 41, ヂ is 83 61).
 template <class Text> bool names_match(const Text& a, const Text& b) {
-    // Most names that differ do so in their first unit.
+    // Most names that differ do so in their first unit; most that match are spelt alike.
     if (a.size() != b.size() || (!a.empty() && ascii_upper(a.unit(0)) != ascii_upper(b.unit(0))))
         return false;
+    if (a.bytes() == b.bytes())
+        return true;
     for (std::size_t i = 0; i < a.size();) {
         const std::size_t length = a.character_length(i);
         if (length == 2) {
@@ -424,16 +426,21 @@ template <class Text> bool is_writable_name(const Text& name, char forbidden) {
            find_character(name, forbidden) == std::string_view::npos;
 }
 
+// Whether a write of these names (trimmed) and this value is made at all. A key with '=' or a
+// section with ']' would be read back as another name; a key starting with '[' or ';' would
+// become a header or a comment; a line break would inject lines.
+template <class Text> bool is_writable(const Text& section, const Text& key, const Text& value) {
+    return is_writable_name(section, ']') && is_writable_name(key, '=') && key.unit(0) != '[' &&
+           key.unit(0) != ';' && !holds_line_end(value);
+}
+
 // The write as an edit of `file`, in units; its text in the file's encoding.
 template <class Text>
 std::optional<ProfileEdit> edit_of(const Text& file, Text section, Text key, const Text& value) {
     // Trimmed as the file's names are, so that every name written is found again.
     section = trim_blanks(section);
     key = trim_blanks(key);
-    // A key with '=' or a section with ']' would be read back as another name; a key starting
-    // with '[' or ';' would become a header or a comment; a line break would inject lines.
-    if (!is_writable_name(section, ']') || !is_writable_name(key, '=') || key.unit(0) == '[' ||
-        key.unit(0) == ';' || holds_line_end(value))
+    if (!is_writable(section, key, value))
         return std::nullopt;
 
     const Lookup<Text> found = look_up(file, section, key, Purpose::Write);
@@ -571,7 +578,70 @@ ProfileIndex::ProfileIndex(std::string_view file_bytes) {
         const Cp932Text name = parse_line(file.sub(line.begin, line.end)).name;
         const std::size_t name_begin = offset_in(file_bytes, name);
         m_sections.push_back({name_begin, name_begin + name.size(), line.next, file.size()});
+        m_tags.push_back({static_cast<std::uint32_t>(std::min<std::size_t>(name.size(), UINT32_MAX)),
+                          name.empty() ? 0 : ascii_upper(name.unit(0))});
     }
+}
+
+void ProfileIndex::find_key_lines(std::string_view file_bytes, std::size_t begin, std::size_t end,
+                                  std::vector<KeyLine>& keys) {
+    // The lines as LineScanner splits them and parse_line reads them, in one pass over each: the
+    // delimiters and blanks are below 0x40, so none of them is the second byte of a character.
+    const char* bytes = file_bytes.data();
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v'; };
+    // Room for a section of the program's, eleven courses, at once.
+    keys.reserve(16);
+    for (std::size_t line = begin; line < end;) {
+        std::size_t line_end = line;
+        std::size_t equals = std::string_view::npos;
+        for (; line_end < end && bytes[line_end] != '\r' && bytes[line_end] != '\n'; ++line_end)
+            if (bytes[line_end] == '=' && equals == std::string_view::npos)
+                equals = line_end;
+        std::size_t first = line;
+        while (first < line_end && blank(bytes[first]))
+            ++first;
+        if (equals != std::string_view::npos && bytes[first] != ';' && bytes[first] != '[') {
+            std::size_t name_end = equals;
+            while (name_end > first && blank(bytes[name_end - 1]))
+                --name_end;
+            std::size_t value = equals + 1;
+            std::size_t value_end = line_end;
+            while (value < value_end && blank(bytes[value]))
+                ++value;
+            while (value_end > value && blank(bytes[value_end - 1]))
+                --value_end;
+            keys.push_back({first, name_end - first, value, value_end - value, line, line_end});
+        }
+        line = line_end;
+        if (line < end)
+            line += bytes[line] == '\r' && line + 1 < file_bytes.size() && bytes[line + 1] == '\n' ? 2 : 1;
+    }
+}
+
+const std::vector<ProfileIndex::KeyLine>* ProfileIndex::keys_of(std::string_view file_bytes,
+                                                                std::string_view section) {
+    const Cp932Text file(file_bytes);
+    const Cp932Text section_name(section);
+    const unsigned first = ascii_upper(section_name.unit(0));
+    auto names = [&](const Section& candidate) {
+        return names_match(file.sub(candidate.name_begin, candidate.name_end), section_name);
+    };
+    // The section found last is the first of its name.
+    Section* found = m_last_found && names(*m_last_found) ? m_last_found : nullptr;
+    for (std::size_t i = 0; !found && i < m_tags.size(); ++i)
+        if (m_tags[i].size == section_name.size() && m_tags[i].first == first && names(m_sections[i]))
+            found = &m_sections[i];
+    if (found) {
+        m_last_found = found;
+        Section& candidate = *found;
+        // Only the first section of the name counts. Its key lines are found the first time.
+        if (!candidate.keys_found) {
+            find_key_lines(file_bytes, candidate.body, candidate.end, candidate.keys);
+            candidate.keys_found = true;
+        }
+        return &candidate.keys;
+    }
+    return nullptr;
 }
 
 std::string ProfileIndex::read(std::string_view file_bytes, std::string_view section, std::string_view key) {
@@ -580,33 +650,42 @@ std::string ProfileIndex::read(std::string_view file_bytes, std::string_view sec
     const Cp932Text key_name = trim_blanks(Cp932Text(key));
     if (section_name.empty() || key_name.empty())
         return {};
-    for (Section& candidate : m_sections) {
-        if (!may_match(file, candidate.name_begin, candidate.name_end - candidate.name_begin, section_name) ||
-            !names_match(file.sub(candidate.name_begin, candidate.name_end), section_name))
-            continue;
-        // Only the first section of the name counts. Its key lines are found the first time.
-        if (!candidate.keys_found) {
-            LineScanner<Cp932Text> lines(file);
-            lines.move_to(candidate.body);
-            while (lines.position() < candidate.end) {
-                const Line line = lines.next();
-                const ParsedLine<Cp932Text> parsed = parse_line(file.sub(line.begin, line.end));
-                if (parsed.kind == LineKind::Key)
-                    candidate.keys.push_back({offset_in(file_bytes, parsed.name), parsed.name.size(),
-                                              offset_in(file_bytes, parsed.value), parsed.value.size()});
-            }
-            candidate.keys_found = true;
-        }
-        for (const KeyLine& line : candidate.keys) {
-            if (may_match(file, line.name, line.name_size, key_name) &&
-                names_match(file.sub(line.name, line.name + line.name_size), key_name)) {
-                const Cp932Text value = file.sub(line.value, line.value + line.value_size);
-                return std::string(cut_to_result_buffer(without_outer_quotes(value).bytes()));
-            }
-        }
+    const std::vector<KeyLine>* keys = keys_of(file_bytes, section_name.bytes());
+    if (!keys)
         return {};
+    for (const KeyLine& line : *keys) {
+        if (may_match(file, line.name, line.name_size, key_name) &&
+            names_match(file.sub(line.name, line.name + line.name_size), key_name)) {
+            const Cp932Text value = file.sub(line.value, line.value + line.value_size);
+            return std::string(cut_to_result_buffer(without_outer_quotes(value).bytes()));
+        }
     }
     return {};
+}
+
+bool ProfileIndex::leaves_unchanged(std::string_view file_bytes, std::string_view section,
+                                    std::string_view key, std::string_view value) {
+    const Cp932Text file(file_bytes);
+    const Cp932Text section_name = trim_blanks(Cp932Text(section));
+    const Cp932Text key_name = trim_blanks(Cp932Text(key));
+    // Names found in the file are ones a write takes: a header's name holds no ']' and a key's no
+    // '=', neither starts a comment or a header or holds a line end; and a value that is the
+    // rest of a line holds no line end either. So only names that are there need be looked for.
+    if (is_utf16_profile(file_bytes) || section_name.empty() || key_name.empty())
+        return false;
+    const std::vector<KeyLine>* keys = keys_of(file_bytes, section_name.bytes());
+    if (!keys)
+        return false;
+    for (const KeyLine& line : *keys) {
+        if (!may_match(file, line.name, line.name_size, key_name) ||
+            !names_match(file.sub(line.name, line.name + line.name_size), key_name))
+            continue;
+        // The write makes the key's line its name as the file spells it, '=' and the value.
+        const std::string_view text = file_bytes.substr(line.line, line.line_end - line.line);
+        return line.name == line.line && text.size() == line.name_size + 1 + value.size() &&
+               text[line.name_size] == '=' && text.substr(line.name_size + 1) == value;
+    }
+    return false;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,14 +53,22 @@ class ProfileIndex {
 public:
     explicit ProfileIndex(std::string_view file_bytes);
     std::string read(std::string_view file_bytes, std::string_view section, std::string_view key);
+    // Whether writing `key=value` into `section` would be made and leave every byte as it is:
+    // true exactly where profile_edit gives an edit that changes nothing. false tells nothing
+    // (the write may change the file, be refused, or be in a UTF-16LE file): ask profile_edit.
+    bool leaves_unchanged(std::string_view file_bytes, std::string_view section, std::string_view key,
+                          std::string_view value);
 
 private:
-    // Places in the file: names and values trimmed, quotes still on.
+    // Places in the file: names and values trimmed, quotes still on; the whole line without its
+    // line end.
     struct KeyLine {
         std::size_t name;
         std::size_t name_size;
         std::size_t value;
         std::size_t value_size;
+        std::size_t line;
+        std::size_t line_end;
     };
     struct Section {
         std::size_t name_begin;
@@ -69,7 +78,22 @@ private:
         bool keys_found = false;
         std::vector<KeyLine> keys;
     };
+    static void find_key_lines(std::string_view file_bytes, std::size_t begin, std::size_t end,
+                               std::vector<KeyLine>& keys);
+    // The key lines of the first section named `section` (trimmed, not empty), found once;
+    // nullptr when there is no such section.
+    const std::vector<KeyLine>* keys_of(std::string_view file_bytes, std::string_view section);
+
     std::vector<Section> m_sections;
+    // Of each section, side by side: the length of its name and its first unit without ASCII
+    // case, which tell most names apart without touching the file.
+    struct Tag {
+        std::uint32_t size;
+        unsigned first;
+    };
+    std::vector<Tag> m_tags;
+    // The section found last: runs of calls name one section again and again.
+    Section* m_last_found = nullptr;
 };
 
 // The cut of a code page 932 value to the reader's 80-byte result buffer (79 bytes and its NUL),

@@ -15,15 +15,23 @@ inline constexpr std::string_view HIDETERM_INI = "Hideterm.INI";
 using ShowMessage = std::function<void(std::string_view text)>;
 
 // The three ways the program reaches its profile. Nothing is cached: each call is one read or
-// one write of the file.
+// one write of the file, unless the profile is one bound to a transaction (through()), whose
+// calls on RACEFEED.INI are the transaction's.
 class Profile {
 public:
     Profile(platform::ProfileStore& store, ShowMessage show_message)
         : m_store(store), m_show_message(std::move(show_message)) {}
 
+    // A transaction of RACEFEED.INI (see platform::ProfileTransaction), and this profile with
+    // its calls on RACEFEED.INI made through it; other files are read as ever.
+    platform::ProfileTransaction transaction() const;
+    Profile through(platform::ProfileTransaction& transaction) const;
+
     // The strict read: an empty or missing value shows "RACEFEED.INIが正常に読み込めませんでした"
     // and ends the program (throws platform::ProgramEnd), so no later code of the caller runs.
     std::string INI_READ(std::string_view section, std::string_view key) const;
+    // The same failure, for a value read by a plain lookup that the caller found empty.
+    [[noreturn]] void strict_read_failed() const;
 
     // The plain lookup: "" is an ordinary answer.
     std::string lookup(std::string_view section, std::string_view key) const;
@@ -38,6 +46,7 @@ public:
 
 private:
     platform::ProfileStore& m_store;
+    platform::ProfileTransaction* m_transaction = nullptr;
     ShowMessage m_show_message;
 };
 

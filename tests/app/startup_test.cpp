@@ -1,9 +1,13 @@
 #include "app/frm_main.h"
+#include "app/startup.h"
 #include "platform/error.h"
 #include "profile/tables.h"
 #include "support/headless_app.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -133,6 +137,149 @@ TEST_F(StartUp, MissingReservationWhileKeepingEndsWithNothingWrittenAfterTheFail
     EXPECT_EQ(app.value("JRAVAN_LOGIN", "ONLY"), "NO");
     EXPECT_EQ(app.ini_bytes().find(platform::utf8_to_cp932("出馬表")), std::string::npos);
     EXPECT_EQ(main.pointer(), platform::ui::MousePointer::Hourglass);
+}
+
+// RACEFEED.INI as a first start leaves it, then as the user left it: keeping the reservations
+// or not, with some made.
+std::string program_profile(std::string_view keep_state) {
+    HeadlessApp app;
+    app.install_terminal_profile("C:\\DL");
+    app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.host};
+    main.load();
+    app.profile.INI_WRITE("SAVE", "AUTO", keep_state);
+    app.profile.INI_WRITE("出馬表", "東京", "10196-08-3103");
+    app.profile.INI_WRITE("成績", "一括", "01000-00-0000");
+    app.profile.INI_WRITE("特別登録馬", "DOWNLOAD", "10");
+    return app.ini_bytes();
+}
+
+// The start-up's steps run in one transaction; the file it leaves is byte for byte the one
+// its steps leave when each write is made on its own, as they always were, whatever the file held.
+TEST(StartUpTransaction, LeavesTheBytesItsWritesMadeOneAtATimeLeave) {
+    namespace fs = std::filesystem;
+    const auto cp932 = [](std::string_view utf8) { return platform::utf8_to_cp932(utf8); };
+    const std::string terminal_profile = cp932("[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\nExeDir=C:\\HTERM\r\n");
+    const struct {
+        const char* name;
+        std::optional<std::string> profile; // RACEFEED.INI's bytes; none: no file
+        std::optional<std::string> terminal_profile = std::nullopt;
+        bool read_only = false;
+    } cases[] = {
+        {"fresh machine", std::nullopt, terminal_profile},
+        {"no download folder anywhere", std::nullopt},
+        {"a terminal profile without the folder", std::nullopt, cp932("[HideTerm]\r\nExeDir=C:\\HTERM\r\n")},
+        {"own folder only", cp932("[DOWNLOAD]\r\nPATH=E:\\RACE\r\n")},
+        {"only DEN_PATH decides", cp932("[DOWNLOAD]\r\nPATH=C:\\DL\r\nDEN_PATH=C:\\DEN\r\n")},
+        {"earlier layout", cp932("[DOWNLOAD]\r\nPATH=C:\\DL\r\nHORSE_PATH=D:\\UMA\r\nSHEET_PATH=\r\n"
+                                 "TRAINER_PATH=D:\\CHO\r\n")},
+        {"kept profile, reservations reset", program_profile("NO"), terminal_profile},
+        {"kept profile, reservations kept", program_profile("YES")},
+        {"keep-state switch in lower case", cp932("[DOWNLOAD]\r\nPATH=C:\\DL\r\n[SAVE]\r\nAUTO=yes\r\n"
+                                                  "[出馬表]\r\n東京=10000-00-0000\r\n")},
+        {"keep-state switch empty", cp932("[DOWNLOAD]\r\nPATH=C:\\DL\r\n[SAVE]\r\nAUTO=\r\n")},
+        {"a reservation missing while keeping",
+         cp932("[DOWNLOAD]\r\nPATH=C:\\DL\r\nDEN_PATH=C:\\DL\r\n[SAVE]\r\nAUTO=YES\r\n[FILE_NAME]\r\nAUTO="
+               "NO\r\n"
+               "[JRAVAN_LOGIN]\r\nONLY=YES\r\n[騎手]\r\nDOWNLOAD=1\r\n[調教師]\r\nDOWNLOAD=0\r\n"
+               "[特別登録馬]\r\nDOWNLOAD=00\r\n")},
+        {"hand-edited: LF lines, comments, blanks, other spellings, no last line end",
+         cp932("; 秀Term の設定\n[download]\n path = C:\\DL \n\n[出馬表]\n札幌=\"11000-00-0000\"\n; 途中\n"
+               "[save]\nauto=NO\n[出馬表]\n函館=10000-00-0000")},
+        {"a UTF-16LE profile",
+         test_support::utf16le_file(u"[DOWNLOAD]\r\nPATH=C:\\競馬\r\n[出馬表]\r\n札幌=11000-00-0000\r\n")},
+        {"a read-only profile", cp932("[DOWNLOAD]\r\nPATH=C:\\DL\r\n"), std::nullopt, true},
+        {"a read-only kept profile", program_profile("NO"), std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessApp in_transaction;
+        HeadlessApp write_by_write;
+        for (HeadlessApp* app : {&in_transaction, &write_by_write}) {
+            if (c.profile)
+                app->system.write_windows_file("RACEFEED.INI", *c.profile);
+            if (c.terminal_profile)
+                app->system.write_windows_file("Hideterm.INI", *c.terminal_profile);
+            if (c.read_only)
+                fs::permissions(app->system.windows_directory() / "RACEFEED.INI",
+                                fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        app::FRM_MAIN main{in_transaction.toolkit, in_transaction.profile, in_transaction.state,
+                           in_transaction.host};
+        bool ended = false;
+        try {
+            main.load();
+        } catch (const platform::ProgramEnd&) {
+            ended = true;
+        }
+        app::TerminalFolder terminal(write_by_write.profile);
+        const app::PreparedProfile prepared = app::prepare_profile(write_by_write.profile, terminal);
+
+        using Outcome = app::PreparedProfile::Outcome;
+        EXPECT_EQ(in_transaction.system.windows_file_exists("RACEFEED.INI"),
+                  write_by_write.system.windows_file_exists("RACEFEED.INI"));
+        if (write_by_write.system.windows_file_exists("RACEFEED.INI")) {
+            EXPECT_EQ(in_transaction.ini_bytes(), write_by_write.ini_bytes());
+        }
+        if (prepared.outcome != Outcome::Kept) {
+            EXPECT_EQ(ended, prepared.outcome == Outcome::NoBaseFolder ||
+                                 prepared.outcome == Outcome::NoKeepStateSwitch);
+        }
+        if (prepared.outcome != Outcome::NoBaseFolder) {
+            EXPECT_EQ(in_transaction.state.CUR_PATH, prepared.base_folder);
+        }
+        for (HeadlessApp* app : {&in_transaction, &write_by_write}) {
+            if (c.read_only)
+                fs::permissions(app->system.windows_directory() / "RACEFEED.INI",
+                                fs::perms::owner_read | fs::perms::owner_write);
+        }
+    }
+}
+
+// The steps may run again on a file another program changed before it was written: the
+// second run sees that program's write, and the terminal's profile, another file, is read once.
+TEST(StartUpTransaction, ItsStepsRunAgainOnAChangedFileAndReadTheTerminalsProfileOnce) {
+    HeadlessApp app;
+    app.install_terminal_profile("C:\\DL");
+    platform::ProfileStore other(app.system.windows_directory());
+    app::TerminalFolder terminal(app.profile);
+    platform::ProfileTransaction transaction = app.profile.transaction();
+    const profile::Profile in_transaction = app.profile.through(transaction);
+    int runs = 0;
+    app::PreparedProfile prepared;
+    ASSERT_TRUE(transaction.run([&] {
+        prepared = app::prepare_profile(in_transaction, terminal);
+        if (++runs == 1) {
+            EXPECT_TRUE(other.write("RACEFEED.INI", "騎手", "NOTE", "another writer"));
+            app.system.remove_windows_file("Hideterm.INI");
+        }
+    }));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(prepared.outcome, app::PreparedProfile::Outcome::Reset);
+    EXPECT_EQ(prepared.base_folder, "C:\\DL");
+
+    // The same steps, a write at a time, after the other program's write.
+    HeadlessApp expected;
+    expected.install_terminal_profile("C:\\DL");
+    expected.profile.INI_WRITE("騎手", "NOTE", "another writer");
+    app::TerminalFolder expected_terminal(expected.profile);
+    app::prepare_profile(expected.profile, expected_terminal);
+    EXPECT_EQ(app.ini_bytes(), expected.ini_bytes());
+}
+
+// A profile that cannot be replaced is met as it always was: each write fails on its own, and
+// a switch that could not be written fails its strict read.
+TEST(StartUpTransaction, AReadOnlyProfileFailsEachWriteAsBefore) {
+    namespace fs = std::filesystem;
+    HeadlessApp app;
+    app.write_ini("RACEFEED.INI", "[DOWNLOAD]\r\nPATH=C:\\DL\r\n");
+    const fs::path file = app.system.windows_directory() / "RACEFEED.INI";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.host};
+    EXPECT_THROW(main.load(), platform::ProgramEnd);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(app.toolkit.message_texts(),
+              std::vector<std::string>{"RACEFEED.INIが正常に読み込めませんでした"});
+    EXPECT_EQ(app.ini_bytes(), "[DOWNLOAD]\r\nPATH=C:\\DL\r\n");
 }
 
 } // namespace

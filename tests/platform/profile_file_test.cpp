@@ -132,22 +132,14 @@ TEST_F(ProfileStoreTest, FilesThatAreNoProfileAreNeitherReadNorReplaced) {
     EXPECT_EQ(system.windows_directory_entries(), std::vector<std::string>{"RACEFEED.INI"});
 }
 
-std::string utf16le(std::u16string_view text) {
-    std::string bytes = "\xFF\xFE";
-    for (const char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
 // A profile a Windows editor saved as "Unicode": UTF-16LE after the mark FF FE. It is read and
 // written in UTF-16LE by the same rules as a code page 932 one, every other byte kept; names
 // and values pass through code page 932 as they do through the narrow profile functions.
 TEST_F(ProfileStoreTest, ReadsAndWritesUtf16Files) {
-    system.write_windows_file("RACEFEED.INI",
-                              utf16le(u"; メモ 𝄞\r\n[DOWNLOAD]\r\nPATH=C:\\競馬\r\nCAFE=café\r\n\r\n"
-                                      u"[出馬表]\n 札幌 = \"10000-00-0000\"\n"));
+    system.write_windows_file(
+        "RACEFEED.INI",
+        test_support::utf16le_file(u"; メモ 𝄞\r\n[DOWNLOAD]\r\nPATH=C:\\競馬\r\nCAFE=café\r\n\r\n"
+                                   u"[出馬表]\n 札幌 = \"10000-00-0000\"\n"));
     EXPECT_EQ(store.get("RACEFEED.INI", "download", "path"), "C:\\競馬");
     EXPECT_EQ(store.get("RACEFEED.INI", "出馬表", "札幌"), "10000-00-0000");
     EXPECT_EQ(store.get("RACEFEED.INI", "DOWNLOAD", "CAFE"), "caf?");
@@ -157,8 +149,9 @@ TEST_F(ProfileStoreTest, ReadsAndWritesUtf16Files) {
     EXPECT_TRUE(store.write("RACEFEED.INI", "SAVE", "AUTO", "NO"));
     EXPECT_TRUE(store.write("RACEFEED.INI", "DOWNLOAD", "PATH", "C:\\競馬"));
     EXPECT_EQ(system.read_windows_file("RACEFEED.INI"),
-              utf16le(u"; メモ 𝄞\r\n[DOWNLOAD]\r\nPATH=C:\\競馬\r\nCAFE=café\r\n\r\n"
-                      u"[出馬表]\n札幌=00000-00-0000\n函館=10000-00-0000\r\n[SAVE]\r\nAUTO=NO\r\n"));
+              test_support::utf16le_file(
+                  u"; メモ 𝄞\r\n[DOWNLOAD]\r\nPATH=C:\\競馬\r\nCAFE=café\r\n\r\n"
+                  u"[出馬表]\n札幌=00000-00-0000\n函館=10000-00-0000\r\n[SAVE]\r\nAUTO=NO\r\n"));
 
     // The result is cut as the code page 932 text it is returned as: 79 bytes, whole characters.
     std::string forty;
@@ -169,3 +162,171 @@ TEST_F(ProfileStoreTest, ReadsAndWritesUtf16Files) {
 }
 
 } // namespace
+
+// A transaction's writes, and the same writes made one at a time by the store on a copy.
+struct Write {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+class ProfileTransactionTest : public ProfileStoreTest {
+protected:
+    // The file the store's single writes leave from `bytes`.
+    std::string written_one_at_a_time(const std::string& bytes, const std::vector<Write>& writes) {
+        system.write_windows_file("COPY.INI", bytes);
+        for (const Write& write : writes)
+            store.write("COPY.INI", write.section, write.key, write.value);
+        std::string result = system.read_windows_file("COPY.INI");
+        system.remove_windows_file("COPY.INI");
+        return result;
+    }
+    void make_old(const std::string& name) const {
+        fs::last_write_time(windows_file(name),
+                            fs::last_write_time(windows_file(name)) - std::chrono::hours(24));
+    }
+};
+
+TEST_F(ProfileTransactionTest, ReadsItsOwnWritesAndWritesTheFileOnceAtTheEnd) {
+    const std::string before = "; notes\r\n[DOWNLOAD]\nPATH=C:\\DL\r\n\r\n[SAVE]\r\nAUTO=YES";
+    system.write_windows_file("RACEFEED.INI", before);
+    const std::vector<Write> writes = {
+        {"DOWNLOAD", "DEN_PATH", "C:\\DL\\出馬表"},
+        {"出馬表", "札幌", "10000-00-0000"},
+        {"出馬表", "札幌", "00000-00-0000"},
+        {"save", "auto", "NO"},
+        {"SAVE", "AUTO", "NO"},
+        {"SAVE", "AUTO", "a\r\nb"},
+    };
+    platform::ProfileTransaction transaction(store, "RACEFEED.INI");
+    int runs = 0;
+    EXPECT_TRUE(transaction.run([&] {
+        ++runs;
+        EXPECT_EQ(transaction.get("download", "path"), "C:\\DL");
+        for (const Write& write : writes)
+            EXPECT_EQ(transaction.write(write.section, write.key, write.value), write.value != "a\r\nb");
+        EXPECT_EQ(transaction.get("DOWNLOAD", "DEN_PATH"), "C:\\DL\\出馬表");
+        EXPECT_EQ(transaction.get("出馬表", "札幌"), "00000-00-0000");
+        EXPECT_EQ(transaction.get("SAVE", "AUTO"), "NO");
+        // Nothing reaches the file before the end.
+        EXPECT_EQ(system.read_windows_file("RACEFEED.INI"), before);
+    }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(system.read_windows_file("RACEFEED.INI"), written_one_at_a_time(before, writes));
+    EXPECT_EQ(system.windows_directory_entries(), std::vector<std::string>{"RACEFEED.INI"});
+    // Afterwards it reads what it wrote, and writes no more.
+    EXPECT_EQ(transaction.get("SAVE", "AUTO"), "NO");
+    EXPECT_FALSE(transaction.write("SAVE", "AUTO", "YES"));
+    EXPECT_EQ(store.get("RACEFEED.INI", "SAVE", "AUTO"), "NO");
+}
+
+TEST_F(ProfileTransactionTest, WritesThatChangeNothingLeaveTheFileAndMakeNone) {
+    system.write_windows_file("RACEFEED.INI", "[SAVE]\r\nAUTO=NO\r\n");
+    make_old("RACEFEED.INI");
+    const auto time = fs::last_write_time(windows_file("RACEFEED.INI"));
+    const auto identity = test_support::file_identity(windows_file("RACEFEED.INI"));
+    platform::ProfileTransaction transaction(store, "RACEFEED.INI");
+    EXPECT_TRUE(transaction.run([&] {
+        EXPECT_TRUE(transaction.write("SAVE", "AUTO", "YES"));
+        EXPECT_TRUE(transaction.write("save", "auto", "NO"));
+    }));
+    EXPECT_EQ(fs::last_write_time(windows_file("RACEFEED.INI")), time);
+    EXPECT_EQ(test_support::file_identity(windows_file("RACEFEED.INI")), identity);
+
+    platform::ProfileTransaction reads_only(store, "NEW.INI");
+    EXPECT_TRUE(reads_only.run([&] { EXPECT_EQ(reads_only.get("SAVE", "AUTO"), ""); }));
+    EXPECT_FALSE(system.windows_file_exists("NEW.INI"));
+    platform::ProfileTransaction new_file(store, "NEW.INI");
+    EXPECT_TRUE(new_file.run([&] { new_file.write("SAVE", "AUTO", "NO"); }));
+    EXPECT_EQ(system.read_windows_file("NEW.INI"), "[SAVE]\r\nAUTO=NO\r\n");
+}
+
+// As a single write is made again on what another writer wrote between its read and its
+// replace, so are the steps of a transaction: on the new bytes, every read seeing them.
+TEST_F(ProfileTransactionTest, RunsItsStepsAgainOnWhatAnotherWriterWroteMeanwhile) {
+    system.write_windows_file("RACEFEED.INI", "[SAVE]\r\nAUTO=NO\r\n");
+    platform::ProfileStore other(system.windows_directory());
+    platform::ProfileTransaction transaction(store, "RACEFEED.INI");
+    std::vector<std::string> seen;
+    EXPECT_TRUE(transaction.run([&] {
+        seen.push_back(transaction.get("SAVE", "AUTO"));
+        transaction.write("出馬表", "札幌", seen.back() == "YES" ? "10000-00-0000" : "00000-00-0000");
+        if (seen.size() == 1) {
+            EXPECT_TRUE(other.write("RACEFEED.INI", "SAVE", "AUTO", "YES"));
+        }
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"NO", "YES"}));
+    EXPECT_EQ(store.get("RACEFEED.INI", "SAVE", "AUTO"), "YES");
+    EXPECT_EQ(store.get("RACEFEED.INI", "出馬表", "札幌"), "10000-00-0000");
+}
+
+struct StepsFailed {};
+
+TEST_F(ProfileTransactionTest, StepsThatThrowLeaveTheFileAsItWas) {
+    const std::string before = "[SAVE]\r\nAUTO=NO\r\n";
+    system.write_windows_file("RACEFEED.INI", before);
+    platform::ProfileTransaction first(store, "RACEFEED.INI");
+    EXPECT_THROW(first.run([&] {
+        first.write("SAVE", "AUTO", "YES");
+        throw StepsFailed{};
+    }),
+                 StepsFailed);
+    EXPECT_EQ(system.read_windows_file("RACEFEED.INI"), before);
+
+    // Thrown when run again on another writer's bytes: those stay, and nothing else.
+    platform::ProfileStore other(system.windows_directory());
+    platform::ProfileTransaction again(store, "RACEFEED.INI");
+    int runs = 0;
+    EXPECT_THROW(again.run([&] {
+        again.write("SAVE", "AUTO", "YES");
+        if (++runs == 2)
+            throw StepsFailed{};
+        other.write("RACEFEED.INI", "出馬表", "札幌", "10000-00-0000");
+    }),
+                 StepsFailed);
+    EXPECT_EQ(system.read_windows_file("RACEFEED.INI"),
+              written_one_at_a_time(before, {{"出馬表", "札幌", "10000-00-0000"}}));
+    EXPECT_EQ(system.windows_directory_entries(), std::vector<std::string>{"RACEFEED.INI"});
+}
+
+TEST_F(ProfileTransactionTest, AFileThatCannotBeReadOrReplacedFailsAsItsWritesWould) {
+    fs::create_directory(windows_file("FOLDER.INI"));
+    platform::ProfileTransaction folder(store, "FOLDER.INI");
+    EXPECT_FALSE(folder.run([&] {
+        EXPECT_EQ(folder.get("s", "k"), "");
+        EXPECT_FALSE(folder.write("s", "k", "v"));
+    }));
+    EXPECT_TRUE(fs::is_directory(windows_file("FOLDER.INI")));
+
+    const std::string before = "[SAVE]\r\nAUTO=NO\r\n";
+    system.write_windows_file("RACEFEED.INI", before);
+    fs::permissions(windows_file("RACEFEED.INI"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    platform::ProfileTransaction read_only(store, "RACEFEED.INI");
+    EXPECT_FALSE(read_only.run([&] { EXPECT_TRUE(read_only.write("SAVE", "AUTO", "YES")); }));
+    fs::permissions(windows_file("RACEFEED.INI"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(system.read_windows_file("RACEFEED.INI"), before);
+    EXPECT_EQ(system.windows_directory_entries(), (std::vector<std::string>{"FOLDER.INI", "RACEFEED.INI"}));
+
+    platform::ProfileStore nowhere(system.windows_directory() / "missing");
+    platform::ProfileTransaction missing(nowhere, "RACEFEED.INI");
+    EXPECT_FALSE(missing.run([&] { missing.write("SAVE", "AUTO", "NO"); }));
+    EXPECT_FALSE(fs::exists(system.windows_directory() / "missing"));
+}
+
+TEST_F(ProfileTransactionTest, Utf16FilesAreWrittenAsSingleWritesWriteThem) {
+    const std::string before =
+        test_support::utf16le_file(u"[DOWNLOAD]\nPATH=C:\\競馬\r\n[出馬表]\r\n 札幌 = 1\r\n");
+    system.write_windows_file("RACEFEED.INI", before);
+    const std::vector<Write> writes = {{"出馬表", "札幌", "00000-00-0000"},
+                                       {"出馬表", "函館", "café"},
+                                       {"DOWNLOAD", "PATH", "C:\\競馬"},
+                                       {"SAVE", "AUTO", "NO"}};
+    platform::ProfileTransaction transaction(store, "RACEFEED.INI");
+    EXPECT_TRUE(transaction.run([&] {
+        for (const Write& write : writes)
+            EXPECT_TRUE(transaction.write(write.section, write.key, write.value));
+        EXPECT_EQ(transaction.get("出馬表", "函館"), "caf?");
+    }));
+    EXPECT_EQ(system.read_windows_file("RACEFEED.INI"), written_one_at_a_time(before, writes));
+}

@@ -105,6 +105,22 @@ TEST(ProfileProcesses, AKilledWriterLeavesEveryKeyOldOrNewAndTheNextStartRemoves
     RecordProperty("temporary_files_left_by_kills", result.temporaries_left_by_kills);
 }
 
+// A round written as one transaction of the store reaches the file whole or not at all.
+TEST(ProfileProcesses, AKilledTransactionLeavesAllItsWritesOrNone) {
+    tools::TempFolder folder("racefeed-test-");
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const auto result = scenarios::kill_writers(writer_child(), folder.path(), kills / 2, seed,
+                                                scenarios::RoundWrites::InTransactions);
+    EXPECT_EQ(result.not_ready, 0);
+    EXPECT_EQ(result.file_missing, 0) << "of " << result.kills << " kills";
+    EXPECT_EQ(result.torn, 0) << "kills after which the keys held more than one round";
+    EXPECT_EQ(result.finished_write_lost, 0);
+    EXPECT_EQ(result.temporaries_after_next_start, 0);
+    EXPECT_GE(result.kills_after_a_write, kills / 20);
+    RecordProperty("kills_after_a_write", result.kills_after_a_write);
+}
+
 // Sparse where the file system allows: no disk space, but a whole read would take 65 MB.
 TEST(ProfileProcesses, AFileBeyond64MBIsNeitherReadNorReplaced) {
     tools::TempFolder folder("racefeed-test-");

@@ -234,7 +234,51 @@ TEST(ProfileWrite, ChangesOnlyItsLine) {
         ASSERT_TRUE(after.has_value());
         EXPECT_EQ(*after, c.after);
         EXPECT_EQ(profile_read(*after, c.section, c.key), c.value);
+        // The same write once more changes nothing, and the index tells so.
+        EXPECT_TRUE(platform::ProfileIndex(*after).leaves_unchanged(*after, c.section, c.key, c.value));
     }
+}
+
+// The index tells a write that would change no byte exactly where profile_edit does.
+TEST(ProfileWrite, WritesThatChangeNothingAreToldByTheIndex) {
+    const std::string file = "; k=v\r\n[s]\r\nk=v\r\nK2=v\n sp=v\r\nq=\"v\"\r\nbl = v\r\ntail=v \r\n"
+                             "k=second\r\n[" +
+                             hyo + "]\r\n" + so + "=1\r\n[s]\r\nlater=v\r\nlast=v";
+    const struct {
+        const char* name;
+        std::string section;
+        std::string key;
+        std::string value;
+        bool unchanged;
+    } cases[] = {
+        {"same value", "s", "k", "v", true},
+        {"names in another case and with blanks", " S ", "k2", "v", true},
+        {"other value", "s", "k", "w", false},
+        {"empty value", "s", "k", "", false},
+        {"blank before the key", "s", "sp", "v", false},
+        {"quotes are rewritten", "s", "q", "v", false},
+        {"quotes written as they are", "s", "q", "\"v\"", true},
+        {"blanks around =", "s", "bl", "v", false},
+        {"blank after the value", "s", "tail", "v", false},
+        {"the first of two keys", "s", "k", "second", false},
+        {"a key of the second section of the name", "s", "later", "v", false},
+        {"a new key", "s", "new", "v", false},
+        {"a new section", "t", "k", "v", false},
+        {"Japanese names", hyo, so, "1", true},
+        {"refused: a line break", "s", "k", "v\r\n", false},
+        {"refused: = in the key", "s", "k=v", "v", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto edit = platform::profile_edit(file, c.section, c.key, c.value);
+        EXPECT_EQ(edit && !edit->changes(file), c.unchanged);
+        EXPECT_EQ(platform::ProfileIndex(file).leaves_unchanged(file, c.section, c.key, c.value),
+                  c.unchanged);
+    }
+    const std::string last = "[s]\r\nk=v";
+    EXPECT_TRUE(platform::ProfileIndex(last).leaves_unchanged(last, "s", "k", "v"));
+    const std::string utf16 = "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0v\0"s;
+    EXPECT_FALSE(platform::ProfileIndex(utf16).leaves_unchanged(utf16, "s", "k", "v"));
 }
 
 TEST(ProfileWrite, RefusesWritesThatWouldNotReadBack) {
@@ -257,6 +301,7 @@ TEST(ProfileWrite, RefusesWritesThatWouldNotReadBack) {
     for (const auto& [name, args] : cases) {
         SCOPED_TRACE(name);
         EXPECT_EQ(profile_write(file, args[0], args[1], args[2]), std::nullopt);
+        EXPECT_FALSE(platform::ProfileIndex(file).leaves_unchanged(file, args[0], args[1], args[2]));
     }
     const std::string utf16 = "\xFF\xFE[\0s\0]\0"s;
     EXPECT_EQ(profile_write(utf16, "s", "k", "v"), std::nullopt);

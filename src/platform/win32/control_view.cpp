@@ -46,24 +46,24 @@ bool is_tab_stop(const ui::Control& control) {
 // each change after the window is made is a round of messages, which a window of many controls
 // pays at every start.
 HWND make_control_window(FormWindow& window, const ui::Control& control, const wchar_t* window_class,
-                         DWORD style, DWORD ex_style) {
+                         DWORD style, DWORD ex_style, const std::wstring& text) {
     const Showing state = showing(control);
     style |= (state.enabled ? 0 : WS_DISABLED) | (state.visible ? WS_VISIBLE : 0) |
              (is_tab_stop(control) ? WS_TABSTOP : 0);
     const RECT place = window.client_place(control);
     // Clipped by the controls above it: a frame, which lies under the controls in it, never
     // paints over them.
-    return CreateWindowExW(ex_style, window_class, L"", style | WS_CHILD | WS_CLIPSIBLINGS, place.left,
-                           place.top, place.right - place.left, place.bottom - place.top, window.handle(),
-                           control_id(control), GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowExW(ex_style, window_class, text.c_str(), style | WS_CHILD | WS_CLIPSIBLINGS,
+                           place.left, place.top, place.right - place.left, place.bottom - place.top,
+                           window.handle(), control_id(control), GetModuleHandleW(nullptr), nullptr);
 }
 
 } // namespace
 
 ControlView::ControlView(FormWindow& window, ui::Control& control, const wchar_t* window_class, DWORD style,
-                         DWORD ex_style)
-    : m_window(window), m_control(control),
-      m_handle(make_control_window(window, control, window_class, style, ex_style)) {
+                         DWORD ex_style, const std::wstring& text)
+    : m_window(window), m_control(control), m_text(text),
+      m_handle(make_control_window(window, control, window_class, style, ex_style, text)) {
     SetWindowSubclass(m_handle, subclass_procedure, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -158,6 +158,13 @@ HBRUSH ControlView::colours(HDC dc, UINT message) {
         return nullptr;
     SetBkColor(dc, window().background_colour());
     return window().background_brush();
+}
+
+void ControlView::show_text(const std::wstring& text) {
+    if (text == m_text)
+        return;
+    SetWindowTextW(m_handle, text.c_str());
+    m_text = text;
 }
 
 LRESULT ControlView::call_native(UINT message, WPARAM wparam, LPARAM lparam) {

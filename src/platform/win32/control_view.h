@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 namespace platform::win32 {
 
@@ -17,8 +18,9 @@ class FormWindow;
 // A view keeps no state of its own; the control holds the truth.
 class ControlView {
 public:
+    // `text`: the window's text from the start, as the control shows it.
     ControlView(FormWindow& window, ui::Control& control, const wchar_t* window_class, DWORD style,
-                DWORD ex_style = 0);
+                DWORD ex_style = 0, const std::wstring& text = {});
     virtual ~ControlView() = default;
     ControlView(const ControlView&) = delete;
     ControlView& operator=(const ControlView&) = delete;
@@ -53,6 +55,8 @@ protected:
     void place_at(int left, int top, int width, int height);
     // The control's window procedure, past the view.
     LRESULT call_native(UINT message, WPARAM wparam, LPARAM lparam);
+    // Gives the window this text, unless it shows it already.
+    void show_text(const std::wstring& text);
 
 private:
     static LRESULT CALLBACK subclass_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lparam,
@@ -60,6 +64,7 @@ private:
 
     FormWindow& m_window;
     ui::Control& m_control;
+    std::wstring m_text; // what the window shows
     HWND m_handle;
 };
 

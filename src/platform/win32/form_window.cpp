@@ -50,16 +50,18 @@ void register_window_class(WNDPROC procedure) {
 FormWindow::FormWindow(Win32Toolkit& toolkit, ui::Form& form, HWND owner)
     : m_toolkit(toolkit), m_form(&form) {
     register_window_class(procedure);
-    const int system_dpi = static_cast<int>(GetDpiForSystem());
-    const DWORD style = window_style(form.design().buttons);
-    CreateWindowExW(0, window_class, to_wide(form.caption()).c_str(), style,
-                    to_pixels(form.left(), system_dpi), to_pixels(form.top(), system_dpi), 0, 0, owner,
-                    nullptr, GetModuleHandleW(nullptr), this);
-    m_dpi = static_cast<int>(GetDpiForWindow(m_handle));
-    if (!form.menus().empty()) {
+    // Made with its menu bar, where it goes and as large as it will be at the system's DPI: each
+    // change to a window already made is a round of messages that every start would pay.
+    if (!form.menus().empty())
         m_menus = std::make_unique<MenuBar>(*this);
-        SetMenu(m_handle, m_menus->handle());
-    }
+    const int system_dpi = static_cast<int>(GetDpiForSystem());
+    const SIZE frame = expected_frame_pixels(form, system_dpi);
+    CreateWindowExW(0, window_class, to_wide(form.caption()).c_str(), window_style(form.design().buttons),
+                    to_pixels(form.left(), system_dpi), to_pixels(form.top(), system_dpi),
+                    to_pixels(form.design().client.width, system_dpi) + frame.cx,
+                    to_pixels(form.design().client.height, system_dpi) + frame.cy, owner,
+                    m_menus ? m_menus->handle() : nullptr, GetModuleHandleW(nullptr), this);
+    m_dpi = static_cast<int>(GetDpiForWindow(m_handle));
     make_views();
     apply_icon();
     fit_window(nullptr);
@@ -92,20 +94,23 @@ void FormWindow::deliver(const std::function<void()>& action) {
 }
 
 void FormWindow::make_views() {
-    for (ui::Control* control : m_form->controls()) {
+    // Frames lie under the controls in them, the outermost lowest. A child window is made below
+    // those made before it: the other controls first, in the form's order, then the frames in
+    // the opposite order, so that none has to be moved.
+    const auto& controls = m_form->controls();
+    auto make = [this](ui::Control* control) {
         auto view = make_view(*this, *control);
         m_views_by_handle[view->handle()] = view.get();
         m_views.emplace(control, std::move(view));
-    }
+    };
+    for (ui::Control* control : controls)
+        if (control->kind() != ui::ControlKind::Frame)
+            make(control);
+    for (auto control = controls.rbegin(); control != controls.rend(); ++control)
+        if ((*control)->kind() == ui::ControlKind::Frame)
+            make(*control);
     for (ui::Control* control : m_form->controls())
         m_views.at(control)->update_all();
-    // Frames lie under the controls in them, the outermost lowest.
-    const auto& controls = m_form->controls();
-    for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
-        if ((*control)->kind() == ui::ControlKind::Frame)
-            SetWindowPos(m_views.at(*control)->handle(), HWND_BOTTOM, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
 }
 
 ControlView* FormWindow::view(const ui::Control& control) const {
@@ -177,8 +182,10 @@ void FormWindow::fit_window(const RECT* suggested) {
     RECT now{};
     GetWindowRect(m_handle, &now);
     const POINT origin = suggested ? POINT{suggested->left, suggested->top} : POINT{now.left, now.top};
-    SetWindowPos(m_handle, nullptr, origin.x, origin.y, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (origin.x != now.left || origin.y != now.top || now.right - now.left != outer.right - outer.left ||
+        now.bottom - now.top != outer.bottom - outer.top)
+        SetWindowPos(m_handle, nullptr, origin.x, origin.y, outer.right - outer.left,
+                     outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
     // A menu bar too long for one line takes two: the client area keeps its size all the same.
     RECT got{};
     GetClientRect(m_handle, &got);

@@ -41,7 +41,9 @@ public:
         : ControlView(window, list, WC_LISTBOXW, list_style, WS_EX_CLIENTEDGE), m_list(list) {}
 
     void update(ui::Property property) override {
-        if (property == ui::Property::Items) {
+        // A list made empty stays so without a round of messages.
+        if (property == ui::Property::Items && !(m_list.items().empty() && m_shown_empty)) {
+            m_shown_empty = m_list.items().empty();
             SendMessageW(handle(), LB_RESETCONTENT, 0, 0);
             std::vector<std::wstring> lines;
             for (const auto& item : m_list.items()) {
@@ -87,6 +89,8 @@ public:
 
 private:
     bool holds_focus() const { return m_list.has_focus() && GetFocus() == handle(); }
+
+    bool m_shown_empty = true;
 
     void show_selection() {
         SendMessageW(handle(), LB_SETCURSEL, static_cast<WPARAM>(m_list.list_index()), 0);

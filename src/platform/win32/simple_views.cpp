@@ -16,11 +16,12 @@ namespace {
 class ButtonView : public ControlView {
 public:
     ButtonView(FormWindow& window, ui::Button& button)
-        : ControlView(window, button, WC_BUTTONW, BS_PUSHBUTTON), m_button(button) {}
+        : ControlView(window, button, WC_BUTTONW, BS_PUSHBUTTON, 0, to_wide(button.caption())),
+          m_button(button) {}
 
     void update(ui::Property property) override {
         if (property == ui::Property::Caption)
-            SetWindowTextW(handle(), to_wide(m_button.caption()).c_str());
+            show_text(to_wide(m_button.caption()));
         ControlView::update(property);
     }
 
@@ -38,11 +39,11 @@ private:
 class CheckBoxView : public ControlView {
 public:
     CheckBoxView(FormWindow& window, ui::CheckBox& box)
-        : ControlView(window, box, WC_BUTTONW, BS_CHECKBOX), m_box(box) {}
+        : ControlView(window, box, WC_BUTTONW, BS_CHECKBOX, 0, to_wide(box.caption())), m_box(box) {}
 
     void update(ui::Property property) override {
         if (property == ui::Property::Caption)
-            SetWindowTextW(handle(), to_wide(m_box.caption()).c_str());
+            show_text(to_wide(m_box.caption()));
         else if (property == ui::Property::Value)
             show_value();
         ControlView::update(property);
@@ -93,7 +94,7 @@ private:
 class FrameView : public ControlView {
 public:
     FrameView(FormWindow& window, ui::Frame& frame)
-        : ControlView(window, frame, WC_BUTTONW, BS_GROUPBOX), m_frame(frame) {}
+        : ControlView(window, frame, WC_BUTTONW, BS_GROUPBOX, 0, to_wide(frame.caption())), m_frame(frame) {}
 
     bool intercept(UINT message, WPARAM wparam, LPARAM, LRESULT& result) override {
         if (message != WM_ERASEBKGND)
@@ -107,7 +108,7 @@ public:
 
     void update(ui::Property property) override {
         if (property == ui::Property::Caption)
-            SetWindowTextW(handle(), to_wide(m_frame.caption()).c_str());
+            show_text(to_wide(m_frame.caption()));
         ControlView::update(property);
     }
 
@@ -124,12 +125,13 @@ class LabelView : public ControlView {
 public:
     LabelView(FormWindow& window, ui::Label& label)
         : ControlView(window, label, WC_STATICW, label_style(label),
-                      label.border() == ui::Border::FixedSingle ? WS_EX_STATICEDGE : 0),
+                      label.border() == ui::Border::FixedSingle ? WS_EX_STATICEDGE : 0,
+                      to_display_text(label.caption())),
           m_label(label) {}
 
     void update(ui::Property property) override {
         if (property == ui::Property::Caption) {
-            SetWindowTextW(handle(), to_display_text(m_label.caption()).c_str());
+            show_text(to_display_text(m_label.caption()));
             apply_place();
         }
         ControlView::update(property);
@@ -168,9 +170,8 @@ private:
 // control's size at this DPI on the form's background.
 class ImageView : public ControlView {
 public:
-    ImageView(FormWindow& window, ui::Image& image) : ControlView(window, image, WC_STATICW, SS_OWNERDRAW) {
-        SetWindowTextW(handle(), L"RACEFEED");
-    }
+    ImageView(FormWindow& window, ui::Image& image)
+        : ControlView(window, image, WC_STATICW, SS_OWNERDRAW, 0, L"RACEFEED") {}
 
     void draw(const DRAWITEMSTRUCT& item) override {
         FillRect(item.hDC, &item.rcItem, window().background_brush());
