@@ -5,6 +5,7 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 struct Pending {
     unsigned long long serial;
     std::function<void()> action;
+    std::function<bool()> ready; // none: at once
 };
 
 std::map<UINT_PTR, Pending>& pending() {
@@ -26,8 +28,10 @@ std::map<UINT_PTR, Pending>& pending() {
 }
 
 void CALLBACK run_pending(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
     auto found = pending().find(timer);
+    if (found != pending().end() && found->second.ready && !found->second.ready())
+        return;
+    KillTimer(nullptr, timer);
     if (found == pending().end())
         return;
     std::function<void()> action = std::move(found->second.action);
@@ -57,11 +61,23 @@ Scheduled::~Scheduled() {
     pending().erase(found);
 }
 
-Scheduled after(int milliseconds, std::function<void()> action) {
+namespace {
+
+Scheduled schedule(int milliseconds, std::function<void()> action, std::function<bool()> ready) {
     static unsigned long long last_serial = 0;
     const UINT_PTR timer = SetTimer(nullptr, 0, static_cast<UINT>(milliseconds), run_pending);
-    pending()[timer] = {++last_serial, std::move(action)};
+    pending()[timer] = {++last_serial, std::move(action), std::move(ready)};
     return {timer, last_serial};
+}
+
+} // namespace
+
+Scheduled after(int milliseconds, std::function<void()> action) {
+    return schedule(milliseconds, std::move(action), {});
+}
+
+Scheduled once(std::function<bool()> ready, std::function<void()> action) {
+    return schedule(10, std::move(action), std::move(ready));
 }
 
 bool wait_until(platform::win32::Win32Toolkit& toolkit, const std::function<bool()>& ready,
@@ -152,6 +168,53 @@ void set_clipboard(std::wstring_view text) {
     GlobalUnlock(memory);
     SetClipboardData(CF_UNICODETEXT, memory);
     CloseClipboard();
+}
+
+namespace {
+
+void send_input(std::initializer_list<INPUT> inputs) {
+    std::vector<INPUT> queued(inputs);
+    SendInput(static_cast<UINT>(queued.size()), queued.data(), sizeof(INPUT));
+}
+
+INPUT mouse_input(DWORD flags, LONG x = 0, LONG y = 0) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = x;
+    input.mi.dy = y;
+    input.mi.dwFlags = flags;
+    return input;
+}
+
+INPUT key_input(UINT virtual_key, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = static_cast<WORD>(virtual_key);
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = flags;
+    return input;
+}
+
+} // namespace
+
+void user_click(POINT at) {
+    // Absolute places run from 0 to 65535 across the screen.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    const auto x = static_cast<LONG>((at.x * 65535 + width / 2) / (width - 1));
+    const auto y = static_cast<LONG>((at.y * 65535 + height / 2) / (height - 1));
+    send_input({mouse_input(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y), mouse_input(MOUSEEVENTF_LEFTDOWN),
+                mouse_input(MOUSEEVENTF_LEFTUP)});
+}
+
+void user_key(UINT virtual_key) {
+    send_input({key_input(virtual_key, 0), key_input(virtual_key, KEYEVENTF_KEYUP)});
+}
+
+POINT menu_bar_item_centre(HWND window, int position) {
+    RECT item{};
+    GetMenuItemRect(window, GetMenu(window), static_cast<UINT>(position), &item);
+    return {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
 }
 
 HWND shown_menu() {

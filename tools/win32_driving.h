@@ -36,6 +36,10 @@ private:
 // Runs `action` once, `milliseconds` from now, from the message loop running then, unless the
 // returned Scheduled has gone by then.
 Scheduled after(int milliseconds, std::function<void()> action);
+// Runs `action` once, from whatever message loop runs at the first turn of a 10 ms timer at
+// which `ready` holds (a menu's or a message box's loop too: it starts no loop of its own),
+// unless the returned Scheduled has gone by then.
+Scheduled once(std::function<bool()> ready, std::function<void()> action);
 
 // Serves messages through the toolkit until `ready` holds or `milliseconds` have passed;
 // whether it held.
@@ -60,6 +64,14 @@ enum class Modifiers { None, Shift, Control };
 void press(platform::win32::Win32Toolkit& toolkit, UINT virtual_key, Modifiers modifiers = Modifiers::None);
 // The text on the clipboard.
 void set_clipboard(std::wstring_view text);
+
+// What a user does with the mouse and the keyboard themselves: input queued as the devices
+// give it (SendInput), which the system then routes to whatever window is under the pointer or
+// has the focus, inside whatever loop runs by then (a menu's, a message box's). Nothing waits.
+void user_click(POINT screen_point);
+void user_key(UINT virtual_key);
+// The middle of an item of a window's menu bar, on the screen.
+POINT menu_bar_item_centre(HWND window, int position);
 
 // The open popup menu, or nullptr.
 HWND shown_menu();

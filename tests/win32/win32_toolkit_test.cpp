@@ -281,6 +281,34 @@ TEST_F(Win32ToolkitTest, SettingsMenuOverAMissingSwitchEndsTheProgramAfterItsMes
     EXPECT_FALSE(any_window_visible());
 }
 
+// As a user meets it: a real click on the menu bar opens the menu, and the message comes while
+// the system's own menu loop runs; a real Return answers it.
+TEST_F(Win32ToolkitTest, ARealClickOnTheSettingsMenuOverAMissingSwitchEndsTheProgramAfterItsMessage) {
+    open_main();
+    profile.INI_WRITE("FILE_NAME", "AUTO", "");
+    std::string text;
+    const driving::Scheduled answer = driving::once([] { return driving::message_box() != nullptr; },
+                                                    [&] {
+                                                        text =
+                                                            driving::message_box_text(driving::message_box());
+                                                        driving::user_key(VK_RETURN);
+                                                    });
+    // A program that goes on running is noted, and its menu let go, so that the test can end.
+    bool menu_left_open = false;
+    const driving::Scheduled rescue = driving::after(15000, [&] {
+        menu_left_open = driving::shown_menu() != nullptr;
+        PostMessageW(main_window->handle(), WM_CANCELMODE, 0, 0);
+        PostMessageW(main_window->handle(), WM_CLOSE, 0, 0);
+    });
+    driving::user_click(driving::menu_bar_item_centre(main_window->handle(), 1));
+    EXPECT_EQ(toolkit.run(*main), 1);
+    EXPECT_EQ(text, "RACEFEED.INIが正常に読み込めませんでした");
+    EXPECT_FALSE(menu_left_open) << "the program went on running with its menu open";
+    EXPECT_TRUE(toolkit.ending());
+    EXPECT_EQ(driving::shown_menu(), nullptr);
+    EXPECT_FALSE(any_window_visible());
+}
+
 TEST_F(Win32ToolkitTest, StartUpThatEndsWithAMessageShowsNoWindow) {
     system.write_windows_file("Hideterm.INI", "");
     std::string text, title;

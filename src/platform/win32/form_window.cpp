@@ -352,6 +352,14 @@ bool FormWindow::set_cursor(HWND over) {
     return true;
 }
 
+void FormWindow::end_menu_loop() const {
+    // EndMenu alone ends only a menu whose popup shows: a handler run as a popup opens
+    // (WM_INITMENUPOPUP) comes before that, and the loop would go on after it. The loop ends
+    // on the first WM_CANCELMODE it meets.
+    if (m_menu_loop)
+        PostMessageW(m_handle, WM_CANCELMODE, 0, 0);
+}
+
 void FormWindow::disable_while_shown(HWND other) {
     if (other && IsWindowEnabled(other)) {
         EnableWindow(other, FALSE);
@@ -396,6 +404,10 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         if (m_menus && m_menus->command(LOWORD(wparam)))
             return 0;
+        break;
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+        m_menu_loop = message == WM_ENTERMENULOOP;
         break;
     case WM_INITMENUPOPUP:
         if (m_form && m_menus && !HIWORD(lparam))

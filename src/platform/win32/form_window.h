@@ -70,6 +70,8 @@ public:
     bool translate_keys(MSG& message);
     // Shows the pointer the screen, the control under the mouse or the form asks for.
     void refresh_pointer();
+    // Ends the system's menu loop of this window's menus, if one runs.
+    void end_menu_loop() const;
 
     // The windows this modal window disabled, enabled again when it goes.
     void disable_while_shown(HWND other);
@@ -103,6 +105,7 @@ private:
     HWND m_handle = nullptr;
     int m_dpi = USER_DEFAULT_SCREEN_DPI;
     int m_depth = 0;
+    bool m_menu_loop = false;
     std::unique_ptr<MenuBar> m_menus;
     std::map<const ui::Control*, std::unique_ptr<ControlView>> m_views;
     std::map<HWND, ControlView*> m_views_by_handle;

@@ -54,6 +54,8 @@ void Win32Toolkit::end_now(EndReason reason) {
     m_ending = true;
     // An open menu runs a loop of its own: it goes first.
     EndMenu();
+    for (const auto& open : m_windows)
+        open.window->end_menu_loop();
     while (!m_windows.empty()) {
         std::unique_ptr<FormWindow> window = std::move(m_windows.back().window);
         m_windows.pop_back();
