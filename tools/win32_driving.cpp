@@ -80,6 +80,14 @@ Scheduled once(std::function<bool()> ready, std::function<void()> action) {
     return schedule(10, std::move(action), std::move(ready));
 }
 
+Scheduled every_turn(std::function<void()> action) {
+    // Never ready: the action runs as the readiness is asked each turn.
+    return schedule(10, {}, [action = std::move(action)] {
+        action();
+        return false;
+    });
+}
+
 bool wait_until(platform::win32::Win32Toolkit& toolkit, const std::function<bool()>& ready,
                 int milliseconds) {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);

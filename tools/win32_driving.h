@@ -40,6 +40,9 @@ Scheduled after(int milliseconds, std::function<void()> action);
 // which `ready` holds (a menu's or a message box's loop too: it starts no loop of its own),
 // unless the returned Scheduled has gone by then.
 Scheduled once(std::function<bool()> ready, std::function<void()> action);
+// Runs `action` at each turn of a 10 ms timer, from whatever message loop runs, until the
+// returned Scheduled goes.
+Scheduled every_turn(std::function<void()> action);
 
 // Serves messages through the toolkit until `ready` holds or `milliseconds` have passed;
 // whether it held.

@@ -8,10 +8,38 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <map>
 
 namespace platform::win32 {
 
-Win32Toolkit::Win32Toolkit() : m_resources(std::make_unique<Resources>()) {
+// The keys held down, each with the window of ours it went down on. A key acts only on that
+// window: the rest of a key that went down elsewhere (on another program's window, a message
+// box, a menu) is left out, its key-up and the key-downs it repeats while held, which would
+// otherwise press the button that has the focus now.
+struct Win32Toolkit::KeysDown {
+    std::map<WPARAM, HWND> windows;
+
+    bool went_down_here(const MSG& message) {
+        const bool down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+        const bool up = message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
+        if (!down && !up)
+            return true;
+        HWND window = GetAncestor(message.hwnd, GA_ROOT);
+        const bool held_before = (message.lParam & (LPARAM{1} << 30)) != 0;
+        if (down && !held_before) {
+            windows[message.wParam] = window;
+            return true;
+        }
+        const auto found = windows.find(message.wParam);
+        const bool here = found != windows.end() && found->second == window;
+        if (up && found != windows.end())
+            windows.erase(found);
+        return here;
+    }
+};
+
+Win32Toolkit::Win32Toolkit()
+    : m_resources(std::make_unique<Resources>()), m_keys_down(std::make_unique<KeysDown>()) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 }
@@ -74,10 +102,12 @@ void Win32Toolkit::serve_until(const std::function<bool()>& done) {
         }
         if (got < 0)
             return;
-        FormWindow* window = FormWindow::from_handle(GetAncestor(message.hwnd, GA_ROOT));
-        if (!window || !window->translate_keys(message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
+        if (m_keys_down->went_down_here(message)) {
+            FormWindow* window = FormWindow::from_handle(GetAncestor(message.hwnd, GA_ROOT));
+            if (!window || !window->translate_keys(message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
         }
         destroy_retired();
     }

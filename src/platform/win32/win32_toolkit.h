@@ -32,7 +32,8 @@ public:
     // The program is ending: no further action is delivered.
     bool ending() const { return m_ending; }
     // The message loop of run() and of each modal show: serves window messages, with the
-    // keyboard work of the windows, until `done` holds (checked before each wait).
+    // keyboard work of the windows, until `done` holds (checked before each wait). A key acts
+    // only on the window it went down on.
     void serve_until(const std::function<bool()>& done);
 
     // The native window of a form that is shown, or nullptr.
@@ -66,6 +67,8 @@ private:
     std::vector<OpenWindow> m_windows; // in the order they opened
     // Closed, hidden and detached; destroyed once no window procedure of theirs is running.
     std::vector<std::unique_ptr<FormWindow>> m_retired;
+    struct KeysDown;
+    std::unique_ptr<KeysDown> m_keys_down;
     bool m_ending = false;
     int m_exit_status = 0;
     ui::MousePointer m_screen_pointer = ui::MousePointer::Default;
