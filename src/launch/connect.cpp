@@ -5,8 +5,12 @@
 
 namespace launch {
 
+std::string terminal_program(std::string_view dir) {
+    return std::string(dir) + "\\HIDETERM.EXE";
+}
+
 std::string terminal_command_line(std::string_view dir) {
-    return std::string(dir) + "\\HIDETERM.EXE " + "\"RACEFEED\"";
+    return terminal_program(dir) + " \"RACEFEED\"";
 }
 
 void connect_to_service(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
@@ -17,7 +21,8 @@ void connect_to_service(platform::ui::Toolkit& toolkit, const profile::Profile& 
     }
     const std::string dir = profile.lookup(profile::HIDETERM_INI, "HideTerm", "ExeDir");
     try {
-        host.start_command_line(terminal_command_line(dir));
+        // The program is named as well as the line: the line's unquoted path is never searched.
+        host.start_program(terminal_program(dir), terminal_command_line(dir));
     } catch (const platform::Error& error) {
         // A missing program keeps the message the terminal's users know. Any other failure
         // says what went wrong rather than passing for a start.

@@ -13,9 +13,10 @@ namespace launch {
 // window's connect-only box ticked).
 enum class ConnectMode { Download, ConnectOnly };
 
-// The terminal's command line for its folder `dir`: dir + \HIDETERM.EXE "RACEFEED". `dir` is
-// taken as it is, so an empty one gives a path with no folder and a trailing backslash a
-// doubled one.
+// The terminal's program in its folder `dir`: dir + \HIDETERM.EXE. `dir` is taken as it is, so
+// an empty one gives a path with no folder and a trailing backslash a doubled one.
+std::string terminal_program(std::string_view dir);
+// Its command line: the program, then "RACEFEED" in quotes.
 std::string terminal_command_line(std::string_view dir);
 
 // The connect button: unless there is something to download or only connecting is asked for,

@@ -44,10 +44,13 @@ public:
     // The drive of the process's current folder.
     virtual char current_drive() const = 0;
 
-    // Starts a command line as a new process with a normal window and does not wait for it.
+    // Starts the program at the Windows path `program` as a new process with a normal window,
+    // hands it `command_line` exactly as given (which names the program first, as Windows
+    // expects) and does not wait for it. Only that file is started: no search (such as Windows'
+    // search for the program of an unquoted line with blanks) can put another in its place.
     // Throws Error 53 when there is no program at the path, another Error for any other failure
     // to start, with a message that says why.
-    virtual void start_command_line(std::string_view command_line) const = 0;
+    virtual void start_program(std::string_view program, std::string_view command_line) const = 0;
 };
 
 } // namespace platform

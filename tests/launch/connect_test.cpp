@@ -94,6 +94,31 @@ public:
 #endif
     }
 
+    // Another program where a search for the program of an unquoted line would come first: it
+    // records "planted" among the terminal's lines when it runs.
+    void add_planted(const std::string& windows_path) const {
+        const fs::path path = app.system.host_path(windows_path);
+#ifdef _WIN32
+        // The stand-in records beside itself; what it records there is its own.
+        fs::copy_file(test_support::stand_in_terminal(), path);
+        m_planted_records.push_back(
+            app.system.host_path(windows_path.substr(0, windows_path.rfind('\\')) + "\\started.txt"));
+#else
+        write_program(path, "#!/bin/sh\necho planted >> '" + m_record.string() + "'\n", executable);
+#endif
+    }
+    bool planted_ran() const {
+#ifdef _WIN32
+        for (const fs::path& record : m_planted_records)
+            if (fs::exists(record))
+                return true;
+        return false;
+#else
+        return !m_record.empty() && fs::exists(m_record) &&
+               test_support::read_file(m_record).find("planted") != std::string::npos;
+#endif
+    }
+
     void press_connect(Request request) {
         if (request == Request::Reservation) {
             app.profile.INI_WRITE("騎手", "DOWNLOAD", "1");
@@ -137,6 +162,7 @@ public:
 private:
 #ifdef _WIN32
     fs::path m_record;
+    mutable std::vector<fs::path> m_planted_records;
 #else
     std::string recording_script() const {
         return "#!/bin/sh\n{ for argument in \"$@\"; do printf 'argument %s\\n' \"$argument\"; done\n"
@@ -160,16 +186,19 @@ private:
 TEST(TerminalCommandLineTest, IsTheFolderThenTheProgramAndTheQuotedName) {
     struct Case {
         const char* dir;
-        const char* command_line;
+        const char* program;
     };
     const Case cases[] = {
-        {R"(C:\HTERM)", R"(C:\HTERM\HIDETERM.EXE "RACEFEED")"},
-        {"", R"(\HIDETERM.EXE "RACEFEED")"},
-        {R"(C:\HTERM\)", R"(C:\HTERM\\HIDETERM.EXE "RACEFEED")"},
-        {R"(C:\Program Files\HTERM)", R"(C:\Program Files\HTERM\HIDETERM.EXE "RACEFEED")"},
+        {R"(C:\HTERM)", R"(C:\HTERM\HIDETERM.EXE)"},
+        {"", R"(\HIDETERM.EXE)"},
+        {R"(C:\HTERM\)", R"(C:\HTERM\\HIDETERM.EXE)"},
+        {R"(C:\Program Files\HTERM)", R"(C:\Program Files\HTERM\HIDETERM.EXE)"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(launch::terminal_command_line(c.dir), c.command_line) << '"' << c.dir << '"';
+    for (const Case& c : cases) {
+        EXPECT_EQ(launch::terminal_program(c.dir), c.program) << '"' << c.dir << '"';
+        EXPECT_EQ(launch::terminal_command_line(c.dir), std::string(c.program) + R"( "RACEFEED")")
+            << '"' << c.dir << '"';
+    }
 }
 
 #ifdef _WIN32
@@ -181,11 +210,6 @@ TEST(ConnectTest, ConnectButtonStartsTheTerminalWithItsCommandLineExactlyAndShow
         const char* terminal;
         std::string command_line;
     };
-    // Wine rebuilds the line of a program whose path holds blanks with quotes around the program;
-    // Windows hands it over as given and finds the program by its own search.
-    const std::string blanks = test_support::running_under_wine()
-                                   ? R"("C:\My Programs\HTERM\HIDETERM.EXE" "RACEFEED")"
-                                   : R"(C:\My Programs\HTERM\HIDETERM.EXE "RACEFEED")";
     const Case cases[] = {
         {"a reservation in the list", Request::Reservation, R"(C:\HTERM)", R"(C:\HTERM\HIDETERM.EXE)",
          R"(C:\HTERM\HIDETERM.EXE "RACEFEED")"},
@@ -196,7 +220,7 @@ TEST(ConnectTest, ConnectButtonStartsTheTerminalWithItsCommandLineExactlyAndShow
         {"other case on disk", Request::Reservation, R"(C:\HTERM)", R"(C:\HTerm\HideTerm.exe)",
          R"(C:\HTERM\HIDETERM.EXE "RACEFEED")"},
         {"blanks in the folder", Request::Reservation, R"(C:\My Programs\HTERM)",
-         R"(C:\My Programs\HTERM\HIDETERM.EXE)", blanks},
+         R"(C:\My Programs\HTERM\HIDETERM.EXE)", R"(C:\My Programs\HTERM\HIDETERM.EXE "RACEFEED")"},
         {"Japanese folder", Request::ConnectOnly, R"(C:\秀Term)", R"(C:\秀Term\HIDETERM.EXE)",
          R"(C:\秀Term\HIDETERM.EXE "RACEFEED")"},
     };
@@ -276,6 +300,39 @@ TEST(ConnectTest, ConnectButtonStartsTheTerminalWithTheArgumentRacefeed) {
     }
 }
 #endif
+
+// Windows finds the program of an unquoted line by trying it blank by blank: for C:\Rf Term it
+// would start C:\Rf.exe (C:\Rf on Linux) before the terminal. Only the terminal starts, or nothing.
+TEST(ConnectTest, NoOtherProgramStartsInPlaceOfTheTerminal) {
+    const std::string line = R"(C:\Rf Term\HIDETERM.EXE "RACEFEED")";
+    for (const bool terminal_there : {true, false}) {
+        SCOPED_TRACE(terminal_there ? "terminal there" : "no terminal");
+        Connection connection;
+#ifndef _WIN32
+        connection.add_wine();
+#endif
+        connection.terminal_folder(R"(C:\Rf Term)");
+        connection.add_planted(R"(C:\Rf.exe)");
+#ifndef _WIN32
+        connection.add_planted(R"(C:\Rf)");
+#endif
+        if (terminal_there)
+            connection.add_terminal(R"(C:\Rf Term\HIDETERM.EXE)", Program::StandIn);
+        connection.press_connect(Request::Reservation);
+#ifdef _WIN32
+        const std::vector<std::string> started = Connection::one_run(line);
+#else
+        const std::vector<std::string> started = connection.one_run({"RACEFEED"});
+#endif
+        EXPECT_EQ(connection.recorded(), terminal_there ? started : std::vector<std::string>{});
+        EXPECT_FALSE(connection.planted_ran());
+        std::vector<std::string> messages;
+        for (const auto& message : connection.app.toolkit.messages())
+            messages.push_back(message.text);
+        EXPECT_EQ(messages, terminal_there ? std::vector<std::string>{}
+                                           : std::vector<std::string>{"秀Termが存在しません"});
+    }
+}
 
 TEST(ConnectTest, ConnectButtonThatStartsNothingSaysWhy) {
     struct Case {

@@ -115,10 +115,9 @@ TEST(ConnectUnderWineTest, TheTerminalReceivesTheCommandLineAsBuilt) {
         // 表 is 95 5C in code page 932: its second byte is no path separator.
         {"Japanese folder", starter, R"(C:\秀Term\表)", "秀Term/表",
          R"(C:\秀Term\表\HIDETERM.EXE "RACEFEED")", sw_shownormal},
-        // Wine's CreateProcessW puts quotes round a program path with blanks that it had to
-        // search for; Windows hands the line over unchanged.
+        // Named as the program, the path is not searched for, and Wine leaves the line as it is.
         {"blanks in the folder, unquoted", starter, R"(C:\Program Files\HTERM)", "Program Files/HTERM",
-         R"("C:\Program Files\HTERM\HIDETERM.EXE" "RACEFEED")", sw_shownormal},
+         R"(C:\Program Files\HTERM\HIDETERM.EXE "RACEFEED")", sw_shownormal},
         // Without the starter, wine rebuilds the line from the arguments (quotes round the
         // program, none round RACEFEED) and shows the window its default way, when it runs the
         // program itself.
@@ -134,6 +133,48 @@ TEST(ConnectUnderWineTest, TheTerminalReceivesTheCommandLineAsBuilt) {
         EXPECT_EQ(record_in(folder), (std::vector<std::string>{c.received, std::to_string(c.show)}));
         EXPECT_TRUE(test_support::no_child_left());
     }
+}
+
+// Windows tries the program of an unquoted line blank by blank, so C:\Rf.exe would start for
+// C:\Rf Term\HIDETERM.EXE "RACEFEED": only the terminal starts, or nothing.
+TEST(ConnectUnderWineTest, NoOtherProgramStartsInPlaceOfTheTerminal) {
+    struct Case {
+        const char* name;
+        std::optional<fs::path> starter_file;
+        bool terminal_there;
+        const char* received; // the command line, when the terminal is there
+    };
+    const Case cases[] = {
+        {"through the starter", starter, true, R"(C:\Rf Term\HIDETERM.EXE "RACEFEED")"},
+        {"through the starter, no terminal", starter, false, nullptr},
+        // Wine rebuilds the line from the arguments (see above).
+        {"no starter installed", std::nullopt, true, R"("C:\Rf Term\HIDETERM.EXE" RACEFEED)"},
+        {"no starter, no terminal", std::nullopt, false, nullptr},
+    };
+    const fs::path planted = prefix / "drive_c" / "Rf.exe";
+    const fs::path planted_record = prefix / "drive_c" / "record.txt";
+    fs::copy_file(recorder, planted, fs::copy_options::overwrite_existing);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(planted_record);
+        fs::remove_all(prefix / "drive_c" / "Rf Term");
+        fs::create_directories(prefix / "drive_c" / "Rf Term");
+        WineConnection connection(R"(C:\Rf Term)", c.starter_file);
+        if (c.terminal_there) {
+            const fs::path folder = connection.add_terminal("Rf Term");
+            connection.connect();
+            EXPECT_THAT(connection.messages(), ::testing::IsEmpty());
+            EXPECT_EQ(record_in(folder).front(), c.received);
+        } else {
+            connection.connect();
+            EXPECT_THAT(connection.messages(), ::testing::ElementsAre("秀Termが存在しません"));
+        }
+        EXPECT_TRUE(test_support::no_child_left());
+        EXPECT_FALSE(fs::exists(planted_record)) << "C:\\Rf.exe started";
+    }
+    fs::remove(planted);
+    fs::remove(planted_record);
+    fs::remove_all(prefix / "drive_c" / "Rf Term");
 }
 
 TEST(ConnectUnderWineTest, AStartThatFailsSaysWhy) {

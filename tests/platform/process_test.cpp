@@ -124,11 +124,12 @@ public:
                       executable);
     }
 
-    void start(const std::string& command_line) const {
-        platform::wine::start_command_line(wine, command_line);
+    // The program with the line the connect command builds for it.
+    void start(const std::string& program) const {
+        platform::wine::start_program(wine, program, program + R"( "RACEFEED")");
     }
-    void start_through_starter(const std::string& command_line) const {
-        platform::wine::start_command_line(wine_with_starter, command_line);
+    void start_through_starter(const std::string& program, const std::string& command_line) const {
+        platform::wine::start_program(wine_with_starter, program, command_line);
     }
 
     // What the stand-in recorded, once it has finished.
@@ -163,9 +164,9 @@ private:
     ScopedEnvironment m_wine{"WINE", std::nullopt};
 };
 
-std::optional<platform::Error> error_of(const Sandbox& sandbox, const std::string& command_line) {
+std::optional<platform::Error> error_of(const Sandbox& sandbox, const std::string& program) {
     try {
-        sandbox.start(command_line);
+        sandbox.start(program);
     } catch (const platform::Error& error) {
         return error;
     }
@@ -176,21 +177,22 @@ TEST(StartCommandLineTest, StartsTheProgramWithTheArgumentRacefeed) {
     struct Case {
         const char* name;
         const char* on_disk;
-        const char* command_line;
+        const char* program;
     };
     const Case cases[] = {
-        {"as built", "HTERM/HIDETERM.EXE", R"(C:\HTERM\HIDETERM.EXE "RACEFEED")"},
-        {"folder ending in a backslash", "HTERM/HIDETERM.EXE", R"(C:\HTERM\\HIDETERM.EXE "RACEFEED")"},
-        {"other case on disk", "hterm/hideterm.exe", R"(C:\HTERM\HIDETERM.EXE "RACEFEED")"},
-        {"blanks, unquoted", "Program Files/HTERM/HIDETERM.EXE",
-         R"(C:\Program Files\HTERM\HIDETERM.EXE "RACEFEED")"},
-        {"Japanese folder", "秀Term/表/HIDETERM.EXE", R"(C:\秀Term\表\HIDETERM.EXE "RACEFEED")"},
+        {"as built", "HTERM/HIDETERM.EXE", R"(C:\HTERM\HIDETERM.EXE)"},
+        {"folder ending in a backslash", "HTERM/HIDETERM.EXE", R"(C:\HTERM\\HIDETERM.EXE)"},
+        {"other case on disk", "hterm/hideterm.exe", R"(C:\HTERM\HIDETERM.EXE)"},
+        {"blanks, unquoted", "Program Files/HTERM/HIDETERM.EXE", R"(C:\Program Files\HTERM\HIDETERM.EXE)"},
+        {"Japanese folder", "秀Term/表/HIDETERM.EXE", R"(C:\秀Term\表\HIDETERM.EXE)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Sandbox sandbox;
         sandbox.add_stand_in(c.on_disk);
-        sandbox.start(c.command_line);
+        // A search for the program of an unquoted line with blanks would stop at C:\Program first.
+        sandbox.add_stand_in("Program");
+        sandbox.start(c.program);
         EXPECT_EQ(sandbox.recorded(), sandbox.expected({"RACEFEED"}));
         EXPECT_TRUE(no_child_left());
     }
@@ -201,15 +203,15 @@ TEST(StartCommandLineTest, RunsWhatTheHostCannotExecuteThroughWine) {
         const char* name;
         const char* bytes;
         fs::perms mode;
-        const char* command_line;
+        const char* program;
         const char* windows_program;
     };
     // The executable case avoids an "MZ" header: a host with Wine registered for it would run
     // the real Wine instead of the stand-in.
     const Case cases[] = {
-        {"no execute permission", "MZ\x90", not_executable, R"(C:\HTERM\\HIDETERM.EXE "RACEFEED")",
+        {"no execute permission", "MZ\x90", not_executable, R"(C:\HTERM\\HIDETERM.EXE)",
          R"(C:\HTERM\HIDETERM.EXE)"},
-        {"no host format", "not a host program", executable, R"(c:\hterm\HIDETERM.EXE "RACEFEED")",
+        {"no host format", "not a host program", executable, R"(c:\hterm\HIDETERM.EXE)",
          R"(C:\hterm\HIDETERM.EXE)"},
     };
     for (const Case& c : cases) {
@@ -217,7 +219,7 @@ TEST(StartCommandLineTest, RunsWhatTheHostCannotExecuteThroughWine) {
         Sandbox sandbox;
         sandbox.add_wine();
         sandbox.add_program("HTERM/HIDETERM.EXE", c.bytes, c.mode);
-        sandbox.start(c.command_line);
+        sandbox.start(c.program);
         EXPECT_EQ(sandbox.recorded(), sandbox.expected({c.windows_program, "RACEFEED"}));
         EXPECT_TRUE(no_child_left());
     }
@@ -226,20 +228,24 @@ TEST(StartCommandLineTest, RunsWhatTheHostCannotExecuteThroughWine) {
 TEST(StartCommandLineTest, MissingProgramIsFileNotFound) {
     Sandbox sandbox;
     fs::create_directories(sandbox.prefix.drive_c() / "HTERM");
-    for (const char* command_line : {R"(\HIDETERM.EXE "RACEFEED")", R"(C:\NOWHERE\HIDETERM.EXE "RACEFEED")",
-                                     R"(X:\HTERM\HIDETERM.EXE "RACEFEED")", R"(C:\HTERM "RACEFEED")", ""}) {
-        SCOPED_TRACE(command_line);
-        const std::optional<platform::Error> error = error_of(sandbox, command_line);
+    fs::create_directories(sandbox.prefix.drive_c() / "Rf Term");
+    // Where a search for the program of the unquoted line C:\Rf Term\HIDETERM.EXE would stop.
+    sandbox.add_stand_in("Rf");
+    for (const char* program : {R"(\HIDETERM.EXE)", R"(C:\NOWHERE\HIDETERM.EXE)", R"(X:\HTERM\HIDETERM.EXE)",
+                                R"(C:\HTERM)", "", R"(C:\Rf Term\HIDETERM.EXE)"}) {
+        SCOPED_TRACE(program);
+        const std::optional<platform::Error> error = error_of(sandbox, program);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->number(), ErrorNumber::FileNotFound);
     }
     EXPECT_TRUE(no_child_left());
+    EXPECT_FALSE(sandbox.anything_recorded());
 }
 
 TEST(StartCommandLineTest, NoWineOnPathSaysSo) {
     Sandbox sandbox;
     sandbox.add_program("HTERM/HIDETERM.EXE", "MZ\x90", not_executable);
-    const std::optional<platform::Error> error = error_of(sandbox, R"(C:\HTERM\HIDETERM.EXE "RACEFEED")");
+    const std::optional<platform::Error> error = error_of(sandbox, R"(C:\HTERM\HIDETERM.EXE)");
     ASSERT_TRUE(error);
     EXPECT_EQ(error->number(), ErrorNumber::ProcessStartFailed);
     EXPECT_STREQ(error->what(), "HIDETERM.EXE を起動できませんでした。Windows のプログラムを動かす wine "
@@ -266,7 +272,7 @@ TEST(StartCommandLineTest, WineNamesTheWineProgram) {
         sandbox.add_wine_at(stand_in);
         sandbox.add_program("HTERM/HIDETERM.EXE", "MZ\x90", not_executable);
         ScopedEnvironment wine("WINE", c.value(stand_in));
-        sandbox.start(R"(C:\HTERM\HIDETERM.EXE "RACEFEED")");
+        sandbox.start(R"(C:\HTERM\HIDETERM.EXE)");
         EXPECT_EQ(sandbox.recorded(), sandbox.expected({R"(C:\HTERM\HIDETERM.EXE)", "RACEFEED"}));
         EXPECT_TRUE(no_child_left());
     }
@@ -275,7 +281,7 @@ TEST(StartCommandLineTest, WineNamesTheWineProgram) {
     sandbox.add_wine_at(sandbox.bin() / "wine-staging");
     sandbox.add_program("HTERM/HIDETERM.EXE", "MZ\x90", not_executable);
     ScopedEnvironment wine("WINE", "/nowhere/wine");
-    const std::optional<platform::Error> error = error_of(sandbox, R"(C:\HTERM\HIDETERM.EXE "RACEFEED")");
+    const std::optional<platform::Error> error = error_of(sandbox, R"(C:\HTERM\HIDETERM.EXE)");
     ASSERT_TRUE(error);
     EXPECT_EQ(error->number(), ErrorNumber::ProcessStartFailed);
     EXPECT_STREQ(error->what(),
@@ -289,7 +295,7 @@ TEST(StartCommandLineTest, AProgramTheHostRefusesNamesTheCause) {
     Sandbox sandbox;
     sandbox.add_wine();
     sandbox.add_program("HTERM/HIDETERM.EXE", "#!/nonexistent/interpreter\n", executable);
-    const std::optional<platform::Error> error = error_of(sandbox, R"(C:\HTERM\HIDETERM.EXE "RACEFEED")");
+    const std::optional<platform::Error> error = error_of(sandbox, R"(C:\HTERM\HIDETERM.EXE)");
     ASSERT_TRUE(error);
     EXPECT_EQ(error->number(), ErrorNumber::ProcessStartFailed);
     EXPECT_STREQ(
@@ -324,14 +330,15 @@ TEST(StartCommandLineTest, WithAStarterWineRunsItAndItsAnswerDecides) {
          "を実行できませんでした（終了コード 1）。"},
     };
     // The program need not exist: the starter, not this host, looks for it.
-    const std::string command_line = R"(C:\秀Term\HIDETERM.EXE "RACEFEED")";
+    const std::string program = R"(C:\秀Term\HIDETERM.EXE)";
+    const std::string command_line = program + R"( "RACEFEED")";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Sandbox sandbox;
         sandbox.add_answering_wine(c.exit_status, c.report);
         std::optional<platform::Error> error;
         try {
-            sandbox.start_through_starter(command_line);
+            sandbox.start_through_starter(program, command_line);
         } catch (const platform::Error& caught) {
             error = caught;
         }
@@ -341,56 +348,49 @@ TEST(StartCommandLineTest, WithAStarterWineRunsItAndItsAnswerDecides) {
             EXPECT_STREQ(error->what(), c.message);
         }
         const std::vector<std::string> recorded = sandbox.recorded();
-        ASSERT_EQ(recorded.size(), 4u);
+        ASSERT_EQ(recorded.size(), 5u);
         EXPECT_EQ(recorded[0], sandbox.starter.string());
-        EXPECT_EQ(platform::wine::starter::from_hex(recorded[1]), command_line);
-        EXPECT_EQ(std::vector(recorded.begin() + 2, recorded.end()), sandbox.expected({}));
+        EXPECT_EQ(platform::wine::starter::from_hex(recorded[1]), program);
+        EXPECT_EQ(platform::wine::starter::from_hex(recorded[2]), command_line);
+        EXPECT_EQ(std::vector(recorded.begin() + 3, recorded.end()), sandbox.expected({}));
         EXPECT_TRUE(no_child_left());
     }
 }
 
-TEST(SplitCommandLineTest, SplitsTheWindowsWay) {
-    TempPrefix prefix;
-    const WineHost wine(prefix.path());
-    for (const char* file :
-         {"HTERM/HIDETERM.EXE", "Program Files/HTERM/HIDETERM.EXE", "My", "My Tools/X.EXE"})
-        write_program(prefix.drive_c() / file, "", not_executable);
-    // A folder called like the first word is no program.
-    fs::create_directories(prefix.drive_c() / "Program");
-
+TEST(ArgumentsAfterProgramTest, SplitTheRestTheWindowsWay) {
     struct Case {
         const char* command_line;
         const char* program;
         std::vector<std::string> arguments;
     };
+    const char* const hideterm = R"(C:\HTERM\HIDETERM.EXE)";
     const Case cases[] = {
-        {R"(C:\HTERM\HIDETERM.EXE "RACEFEED")", R"(C:\HTERM\HIDETERM.EXE)", {"RACEFEED"}},
-        {R"(  c:\hterm\hideterm.exe)", R"(c:\hterm\hideterm.exe)", {}},
+        {R"(C:\HTERM\HIDETERM.EXE "RACEFEED")", hideterm, {"RACEFEED"}},
+        {R"(  C:\HTERM\HIDETERM.EXE)", hideterm, {}},
         {R"("C:\Program Files\HTERM\HIDETERM.EXE" "RACEFEED")",
          R"(C:\Program Files\HTERM\HIDETERM.EXE)",
          {"RACEFEED"}},
+        // The program as named, blanks and all: no word of its path becomes an argument.
         {R"(C:\Program Files\HTERM\HIDETERM.EXE RACEFEED x)",
          R"(C:\Program Files\HTERM\HIDETERM.EXE)",
          {"RACEFEED", "x"}},
-        // The first start that names a file wins, as on Windows.
-        {R"(C:\My Tools\X.EXE a)", R"(C:\My)", {R"(Tools\X.EXE)", "a"}},
-        {R"(C:\Missing Folder\X.EXE "a b")", R"(C:\Missing)", {R"(Folder\X.EXE)", "a b"}},
-        {R"(C:\HTERM\HIDETERM.EXE a\"b)", R"(C:\HTERM\HIDETERM.EXE)", {R"(a"b)"}},
-        {R"(C:\HTERM\HIDETERM.EXE a\\"b c")", R"(C:\HTERM\HIDETERM.EXE)", {R"(a\b c)"}},
-        {R"(C:\HTERM\HIDETERM.EXE a\\\"b)", R"(C:\HTERM\HIDETERM.EXE)", {R"(a\"b)"}},
-        {R"(C:\HTERM\HIDETERM.EXE a\\b\ c)", R"(C:\HTERM\HIDETERM.EXE)", {R"(a\\b\)", "c"}},
-        {R"(C:\HTERM\HIDETERM.EXE "a""b" c)", R"(C:\HTERM\HIDETERM.EXE)", {R"(a"b)", "c"}},
-        {R"(C:\HTERM\HIDETERM.EXE "" x)", R"(C:\HTERM\HIDETERM.EXE)", {"", "x"}},
-        {"C:\\HTERM\\HIDETERM.EXE \t x\ty  ", R"(C:\HTERM\HIDETERM.EXE)", {"x", "y"}},
-        {R"(C:\HTERM\HIDETERM.EXE "a b)", R"(C:\HTERM\HIDETERM.EXE)", {"a b"}},
-        {R"("C:\HTERM\HIDETERM.EXE"x)", R"(C:\HTERM\HIDETERM.EXE)", {"x"}},
+        // A line that names another program first loses its first word.
+        {R"(C:\Other\X.EXE a)", hideterm, {"a"}},
+        {R"("C:\My Tools\X.EXE" a)", hideterm, {"a"}},
+        {R"(C:\HTERM\HIDETERM.EXEX a)", hideterm, {"a"}},
+        {R"(C:\HTERM\HIDETERM.EXE a\"b)", hideterm, {R"(a"b)"}},
+        {R"(C:\HTERM\HIDETERM.EXE a\\"b c")", hideterm, {R"(a\b c)"}},
+        {R"(C:\HTERM\HIDETERM.EXE a\\\"b)", hideterm, {R"(a\"b)"}},
+        {R"(C:\HTERM\HIDETERM.EXE a\\b\ c)", hideterm, {R"(a\\b\)", "c"}},
+        {R"(C:\HTERM\HIDETERM.EXE "a""b" c)", hideterm, {R"(a"b)", "c"}},
+        {R"(C:\HTERM\HIDETERM.EXE "" x)", hideterm, {"", "x"}},
+        {"C:\\HTERM\\HIDETERM.EXE \t x\ty  ", hideterm, {"x", "y"}},
+        {R"(C:\HTERM\HIDETERM.EXE "a b)", hideterm, {"a b"}},
+        {R"("C:\HTERM\HIDETERM.EXE"x)", hideterm, {"x"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command_line);
-        const platform::wine::ParsedCommandLine parsed =
-            platform::wine::split_command_line(wine, c.command_line);
-        EXPECT_EQ(parsed.program, c.program);
-        EXPECT_EQ(parsed.arguments, c.arguments);
+        EXPECT_EQ(platform::wine::arguments_after_program(c.command_line, c.program), c.arguments);
     }
 }
 

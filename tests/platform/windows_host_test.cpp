@@ -166,9 +166,10 @@ protected:
             return {"(a started program did not finish)"};
         return test_support::lines_of(system.host_path(folder + R"(\started.txt)"));
     }
-    std::optional<platform::Error> error_of(const std::string& command_line) const {
+    std::optional<platform::Error> error_of(const std::string& program,
+                                            const std::string& command_line) const {
         try {
-            system.host().start_command_line(command_line);
+            system.host().start_program(program, command_line);
         } catch (const platform::Error& error) {
             return error;
         }
@@ -181,31 +182,60 @@ protected:
 TEST_F(WindowsStartTest, TheProgramGetsTheCommandLineByteForByteAndAWindowShownNormally) {
     install(R"(C:\HTERM\HIDETERM.EXE)");
     install(R"(C:\秀Term\HIDETERM.EXE)");
-    const std::string lines[] = {
-        R"(C:\HTERM\HIDETERM.EXE "RACEFEED")",
-        R"(C:\HTERM\\HIDETERM.EXE "RACEFEED")",
-        R"(c:\hterm\hideterm.exe   "RACE FEED" a\"b "" \\)",
-        R"("C:\HTERM\HIDETERM.EXE" "RACEFEED")",
-        R"(C:\秀Term\HIDETERM.EXE "RACEFEED")",
+    install(R"(C:\Rf Term\HIDETERM.EXE)");
+    struct Case {
+        const char* program;
+        const char* line;
+        const char* folder;
     };
-    for (const std::string& line : lines) {
-        SCOPED_TRACE(line);
-        system.remove(R"(C:\HTERM\started.txt)");
-        system.remove(R"(C:\秀Term\started.txt)");
-        EXPECT_EQ(error_of(line), std::nullopt);
-        const std::string folder = line.find("秀Term") != std::string::npos ? R"(C:\秀Term)" : R"(C:\HTERM)";
-        EXPECT_EQ(recorded(folder), (std::vector<std::string>{"command line " + line, "show 1"}));
+    const Case cases[] = {
+        {R"(C:\HTERM\HIDETERM.EXE)", R"(C:\HTERM\HIDETERM.EXE "RACEFEED")", R"(C:\HTERM)"},
+        {R"(C:\HTERM\\HIDETERM.EXE)", R"(C:\HTERM\\HIDETERM.EXE "RACEFEED")", R"(C:\HTERM)"},
+        {R"(c:\hterm\hideterm.exe)", R"(c:\hterm\hideterm.exe   "RACE FEED" a\"b "" \\)", R"(C:\HTERM)"},
+        {R"(C:\HTERM\HIDETERM.EXE)", R"("C:\HTERM\HIDETERM.EXE" "RACEFEED")", R"(C:\HTERM)"},
+        {R"(C:\秀Term\HIDETERM.EXE)", R"(C:\秀Term\HIDETERM.EXE "RACEFEED")", R"(C:\秀Term)"},
+        // Unquoted with a blank: Wine no longer puts quotes round a path it had to search for.
+        {R"(C:\Rf Term\HIDETERM.EXE)", R"(C:\Rf Term\HIDETERM.EXE "RACEFEED")", R"(C:\Rf Term)"},
+        // Named from the current folder (C:\), as Windows completes a file name.
+        {R"(HTERM\HIDETERM.EXE)", R"(HTERM\HIDETERM.EXE "RACEFEED")", R"(C:\HTERM)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (const char* folder : {R"(C:\HTERM)", R"(C:\秀Term)", R"(C:\Rf Term)"})
+            system.remove(std::string(folder) + R"(\started.txt)");
+        EXPECT_EQ(error_of(c.program, c.line), std::nullopt);
+        EXPECT_EQ(recorded(c.folder),
+                  (std::vector<std::string>{"command line " + std::string(c.line), "show 1"}));
     }
+}
+
+// Windows tries the program of an unquoted line blank by blank, C:\Rf.exe before
+// C:\Rf Term\HIDETERM.EXE: the program named is the only one that can start.
+TEST_F(WindowsStartTest, OnlyTheProgramNamedStarts) {
+    install(R"(C:\Rf.exe)");
+    system.host_path(R"(C:\started.txt)"); // what the planted program would record, removed at the end
+    const std::string line = R"(C:\Rf Term\HIDETERM.EXE "RACEFEED")";
+    system.make_folders({R"(C:\Rf Term)"});
+    const std::optional<platform::Error> missing = error_of(R"(C:\Rf Term\HIDETERM.EXE)", line);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->number(), ErrorNumber::FileNotFound);
+
+    install(R"(C:\Rf Term\HIDETERM.EXE)");
+    EXPECT_EQ(error_of(R"(C:\Rf Term\HIDETERM.EXE)", line), std::nullopt);
+    EXPECT_EQ(recorded(R"(C:\Rf Term)"), (std::vector<std::string>{"command line " + line, "show 1"}));
+    EXPECT_TRUE(recorded("C:").empty()) << "C:\\Rf.exe started";
 }
 
 TEST_F(WindowsStartTest, AMissingProgramIsFileNotFoundAndStartsNothing) {
     install(R"(C:\HTERM\HIDETERM.EXE)");
-    for (const char* line : {R"(C:\HTERM\MISSING.EXE "RACEFEED")", R"(C:\NOWHERE\HIDETERM.EXE "RACEFEED")",
-                             R"(Q:\HIDETERM.EXE "RACEFEED")", R"(\HIDETERM.EXE "RACEFEED")"}) {
-        const std::optional<platform::Error> error = error_of(line);
-        ASSERT_TRUE(error) << line;
-        EXPECT_EQ(error->number(), ErrorNumber::FileNotFound) << line;
-        EXPECT_STREQ(error->what(), platform::file_not_found().what()) << line;
+    system.make_folders({R"(C:\FOLDER\HIDETERM.EXE)"});
+    for (const char* program : {R"(C:\HTERM\MISSING.EXE)", R"(C:\NOWHERE\HIDETERM.EXE)", R"(Q:\HIDETERM.EXE)",
+                                R"(\HIDETERM.EXE)", R"(C:\FOLDER\HIDETERM.EXE)"}) {
+        const std::optional<platform::Error> error =
+            error_of(program, std::string(program) + R"( "RACEFEED")");
+        ASSERT_TRUE(error) << program;
+        EXPECT_EQ(error->number(), ErrorNumber::FileNotFound) << program;
+        EXPECT_STREQ(error->what(), platform::file_not_found().what()) << program;
     }
     EXPECT_TRUE(recorded(R"(C:\HTERM)").empty());
 }
@@ -221,7 +251,8 @@ std::string windows_text_of(DWORD error) {
 
 TEST_F(WindowsStartTest, AnyOtherFailureSaysWhyInWindowsOwnWords) {
     system.write_file(R"(C:\HTERM\HIDETERM.EXE)", "MZ\x90");
-    const std::optional<platform::Error> error = error_of(R"(C:\HTERM\HIDETERM.EXE "RACEFEED")");
+    const std::optional<platform::Error> error =
+        error_of(R"(C:\HTERM\HIDETERM.EXE)", R"(C:\HTERM\HIDETERM.EXE "RACEFEED")");
     ASSERT_TRUE(error);
     EXPECT_EQ(error->number(), ErrorNumber::ProcessStartFailed);
     const std::string message = error->what();

@@ -272,13 +272,13 @@ TEST(CommandLineTest, ConnectDoesWhatTheConnectButtonDoes) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.errors, machine.prefix_line() + c.message);
-        // Where racefeed-start.exe was built beside the program, wine is handed the starter and
-        // the whole command line, which the starter gives Windows unchanged.
+        // Where racefeed-start.exe was built beside the program, wine is handed the starter, the
+        // program and the whole command line, which the starter gives Windows unchanged.
         std::vector<std::string> arguments = c.arguments;
         const fs::path starter =
             fs::path(RACEFEED_PROGRAM).parent_path() / platform::wine::starter::file_name;
         if (c.terminal == Terminal::WindowsProgram && fs::exists(starter))
-            arguments = {starter.string(),
+            arguments = {starter.string(), platform::wine::starter::to_hex(R"(C:\HTERM\HIDETERM.EXE)"),
                          platform::wine::starter::to_hex(R"(C:\HTERM\HIDETERM.EXE "RACEFEED")")};
         std::vector<std::string> recorded;
         for (const std::string& argument : arguments)

@@ -10,20 +10,25 @@
 namespace platform::windows {
 namespace {
 
-// The program's file name as the line names it: inside the quotes of a quoted first word,
-// otherwise everything before the first quoted argument, so that a path with blanks counts whole.
-std::string program_file_name(std::string_view command_line) {
-    std::string_view program = command_line;
-    if (!program.empty() && program.front() == '"') {
-        program.remove_prefix(1);
-        program = program.substr(0, program.find('"'));
-    } else {
-        program = program.substr(0, program.find('"'));
-        while (!program.empty() && (program.back() == ' ' || program.back() == '\t'))
-            program.remove_suffix(1);
-    }
+std::string file_name_of(std::string_view program) {
     const std::size_t slash = program.find_last_of("\\/");
     return std::string(slash == std::string_view::npos ? program : program.substr(slash + 1));
+}
+
+// The full path of a file name, as CreateProcessW would complete it; the name as it is when it
+// has none.
+std::wstring full_path(const std::wstring& name) {
+    const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return name;
+    std::wstring path(size, L'\0');
+    path.resize(::GetFullPathNameW(name.c_str(), size, path.data(), nullptr));
+    return path;
+}
+
+bool is_folder(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // Windows' own text of an error, in the user's language, with the program in place of its "%1".
@@ -41,21 +46,23 @@ std::string system_message(DWORD error, const std::string& program) {
 
 } // namespace
 
-void start_command_line(std::string_view command_line) {
+void start_program(std::string_view program, std::string_view command_line) {
+    const std::wstring application = full_path(to_wide(program));
     std::wstring line = to_wide(command_line);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process)) {
+    if (!::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
         const DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        // A folder of the program's name is no program either.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || is_folder(application))
             throw file_not_found();
-        const std::string program = program_file_name(command_line);
+        const std::string name = file_name_of(program);
         throw Error(ErrorNumber::ProcessStartFailed,
-                    program + " を起動できませんでした。" + system_message(error, program));
+                    name + " を起動できませんでした。" + system_message(error, name));
     }
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);

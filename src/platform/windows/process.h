@@ -4,11 +4,12 @@
 
 namespace platform::windows {
 
-// Starts a command line as a new process with CreateProcessW, the line exactly as given and no
-// application name, so that Windows' own search for a program whose path holds blanks applies;
-// the window is shown normally. Does not wait and keeps no handle.
-// Throws Error 53 when Windows finds no program, Error ProcessStartFailed with Windows' own
-// text of the error for any other failure.
-void start_command_line(std::string_view command_line);
+// Starts the program at `program` (resolved to its full path against the current drive and
+// folder, as Windows resolves a file name) with CreateProcessW, naming it as the application,
+// and hands it `command_line` exactly as given; the window is shown normally. Nothing is
+// searched for, so no other file can start in its place. Does not wait and keeps no handle.
+// Throws Error 53 when there is no program at that path, Error ProcessStartFailed with Windows'
+// own text of the error for any other failure.
+void start_program(std::string_view program, std::string_view command_line);
 
 } // namespace platform::windows

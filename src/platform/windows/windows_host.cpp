@@ -219,8 +219,8 @@ void WindowsHost::set_current_folder(std::string_view windows_path) {
     ::SetEnvironmentVariableW(current_folder_variable(path->letter).c_str(), folder.c_str());
 }
 
-void WindowsHost::start_command_line(std::string_view command_line) const {
-    windows::start_command_line(command_line);
+void WindowsHost::start_program(std::string_view program, std::string_view command_line) const {
+    windows::start_program(program, command_line);
 }
 
 } // namespace platform

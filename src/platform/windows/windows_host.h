@@ -37,7 +37,7 @@ public:
     // the text is not a drive path; nothing changes then.
     void set_current_folder(std::string_view windows_path);
 
-    void start_command_line(std::string_view command_line) const override;
+    void start_program(std::string_view program, std::string_view command_line) const override;
 
 private:
     std::filesystem::path m_windows_directory;

@@ -6,6 +6,7 @@
 #include "platform/wine/starter/protocol.h"
 #include "platform/wine/wine_host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -30,12 +31,6 @@ namespace fs = std::filesystem;
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
-}
-
-bool names_file(const WineHost& prefix, std::string_view windows_path) {
-    std::error_code error;
-    const std::optional<fs::path> host = prefix.to_host(windows_path);
-    return host && fs::is_regular_file(*host, error);
 }
 
 std::vector<std::string> split_arguments(std::string_view text) {
@@ -326,9 +321,10 @@ std::string describe_wait_status(int status) {
 // starter that has not answered by then is left running and the start taken as made.
 constexpr std::chrono::seconds starter_patience{30};
 
-// Through the starter: Windows itself finds the program and receives the line unchanged.
-void start_through_starter(const WineHost& prefix, const fs::path& starter, std::string_view command_line) {
-    const std::string program = file_name_of(split_command_line(prefix, command_line).program);
+// Through the starter: Windows itself starts the program and hands it the line unchanged.
+void start_through_starter(const WineHost& prefix, const fs::path& starter, std::string_view windows_program,
+                           std::string_view command_line) {
+    const std::string program = file_name_of(windows_program);
     const fs::path wine = find_wine(program);
     std::vector<std::string> environment = child_environment(prefix.prefix());
 
@@ -338,8 +334,9 @@ void start_through_starter(const WineHost& prefix, const fs::path& starter, std:
     const Descriptor report(ends[0]);
     Descriptor report_writer(ends[1]);
     ::fcntl(report.get(), F_SETFL, O_NONBLOCK);
-    const Spawned spawned = spawn(wine, {wine.string(), starter.string(), starter::to_hex(command_line)},
-                                  environment, report_writer.get());
+    const Spawned spawned = spawn(
+        wine, {wine.string(), starter.string(), starter::to_hex(windows_program), starter::to_hex(command_line)},
+        environment, report_writer.get());
     report_writer.reset();
     if (spawned.error != 0)
         throw start_failed(program, "wine を実行できません。" + cause_of(spawned.error));
@@ -368,52 +365,43 @@ void start_through_starter(const WineHost& prefix, const fs::path& starter, std:
 
 } // namespace
 
-ParsedCommandLine split_command_line(const WineHost& prefix, std::string_view command_line) {
+std::vector<std::string> arguments_after_program(std::string_view command_line, std::string_view program) {
     while (!command_line.empty() && is_blank(command_line.front()))
         command_line.remove_prefix(1);
-
-    ParsedCommandLine parsed;
+    const std::string quoted = "\"" + std::string(program) + "\"";
     std::size_t rest = 0;
-    if (!command_line.empty() && command_line.front() == '"') {
-        const std::size_t close = command_line.find('"', 1);
-        parsed.program =
-            std::string(command_line.substr(1, close == std::string_view::npos ? close : close - 1));
-        rest = close == std::string_view::npos ? command_line.size() : close + 1;
-    } else {
-        rest = command_line.find_first_of(" \t");
-        if (rest == std::string_view::npos)
-            rest = command_line.size();
-        for (std::size_t end = rest; end <= command_line.size(); ++end) {
-            const bool ends_word = end == command_line.size() || is_blank(command_line[end]);
-            if (end > 0 && ends_word && !is_blank(command_line[end - 1]) &&
-                names_file(prefix, command_line.substr(0, end))) {
-                rest = end;
-                break;
-            }
-        }
-        parsed.program = std::string(command_line.substr(0, rest));
-    }
-    parsed.arguments = split_arguments(command_line.substr(rest));
-    return parsed;
+    const auto ends_word = [&](std::size_t end) {
+        return end == command_line.size() || is_blank(command_line[end]);
+    };
+    if (!program.empty() && command_line.starts_with(program) && ends_word(program.size()))
+        rest = program.size();
+    else if (command_line.starts_with(quoted))
+        rest = quoted.size();
+    else if (command_line.starts_with('"'))
+        rest = std::min(command_line.find('"', 1), command_line.size() - 1) + 1;
+    else
+        rest = std::min(command_line.find_first_of(" \t"), command_line.size());
+    return split_arguments(command_line.substr(rest));
 }
 
-void start_command_line(const WineHost& prefix, std::string_view command_line) {
-    const ParsedCommandLine parsed = split_command_line(prefix, command_line);
-    const std::optional<fs::path> host = prefix.to_host(parsed.program);
+void start_program(const WineHost& prefix, std::string_view windows_program, std::string_view command_line) {
+    const std::optional<fs::path> host = prefix.to_host(windows_program);
     std::error_code error;
     const bool found = host && fs::is_regular_file(*host, error);
     const std::optional<fs::path>& starter = prefix.starter();
-    // With the starter, Windows' own search decides whether there is a program; without wine
-    // to run it, a program not found here is simply not there.
+    // With the starter, Windows decides whether there is a program (a path this host cannot map,
+    // such as one without a drive, it completes itself); without wine to run it, a program not
+    // found here is simply not there.
     if (!found && (!starter || !find_on_path(wine_program(process_environment))))
         throw file_not_found();
 
-    const std::string program = file_name_of(parsed.program);
+    const std::string program = file_name_of(windows_program);
+    const std::vector<std::string> program_arguments = arguments_after_program(command_line, windows_program);
     std::vector<std::string> environment = child_environment(prefix.prefix());
     // A program of this host itself (a stand-in for the terminal) runs as it is.
     if (found && ::access(host->c_str(), X_OK) == 0) {
         std::vector<std::string> arguments{host->string()};
-        arguments.insert(arguments.end(), parsed.arguments.begin(), parsed.arguments.end());
+        arguments.insert(arguments.end(), program_arguments.begin(), program_arguments.end());
         const Spawned spawned = spawn(*host, std::move(arguments), environment);
         if (spawned.error == 0) {
             reap_when_done(spawned.child);
@@ -426,13 +414,13 @@ void start_command_line(const WineHost& prefix, std::string_view command_line) {
     }
 
     if (starter) {
-        start_through_starter(prefix, *starter, command_line);
+        start_through_starter(prefix, *starter, windows_program, command_line);
         return;
     }
     const fs::path wine = find_wine(program);
-    std::vector<std::string> arguments{wine.string(),
-                                       normalised_windows_path(parsed.program).value_or(parsed.program)};
-    arguments.insert(arguments.end(), parsed.arguments.begin(), parsed.arguments.end());
+    std::vector<std::string> arguments{
+        wine.string(), normalised_windows_path(windows_program).value_or(std::string(windows_program))};
+    arguments.insert(arguments.end(), program_arguments.begin(), program_arguments.end());
     const Spawned spawned = spawn(wine, std::move(arguments), environment);
     if (spawned.error != 0)
         throw start_failed(program, "wine を実行できません。" + cause_of(spawned.error));

@@ -234,8 +234,8 @@ void WineHost::set_current_folder(std::string_view windows_path) {
     m_current_drive = path->letter;
 }
 
-void WineHost::start_command_line(std::string_view command_line) const {
-    wine::start_command_line(*this, command_line);
+void WineHost::start_program(std::string_view program, std::string_view command_line) const {
+    wine::start_program(*this, program, command_line);
 }
 
 } // namespace platform

@@ -6,10 +6,11 @@
 
 namespace platform::wine::starter {
 
-// What racefeed-start.exe and the Linux host agree on. The command line travels as the hex
-// digits of its UTF-8 bytes, one argument that no quoting or rebuilding by Wine can change. The
-// starter's exit status says what happened; on Failed its standard output holds the Windows
-// error number, a line end and Windows' own text of the error in UTF-8.
+// What racefeed-start.exe and the Linux host agree on. The program's Windows path and the
+// command line travel as two arguments, each the hex digits of its UTF-8 bytes, which no quoting
+// or rebuilding by Wine can change. The starter's exit status says what happened; on Failed its
+// standard output holds the Windows error number, a line end and Windows' own text of the error
+// in UTF-8.
 enum class Outcome : int {
     Started = 0,
     Failed = 1,

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
-// racefeed-start.exe: the Linux build runs it through wine to start the terminal with its
-// command line exactly as built. Wine rebuilds a started program's command line from an argument
-// list (quotes lost) and shows its window with SW_SHOWDEFAULT; here the line goes to
-// CreateProcessW unchanged, with no application name, shown normally. It does not wait for the
-// started program.
+// racefeed-start.exe PROGRAM LINE (both in hex, see protocol.h): the Linux build runs it through
+// wine to start the terminal with its command line exactly as built. Wine rebuilds a started
+// program's command line from an argument list (quotes lost) and shows its window with
+// SW_SHOWDEFAULT; here the line goes to CreateProcessW unchanged, shown normally, with the
+// program resolved to its full path as the application, so that no search for the program of
+// an unquoted line can start another. It does not wait for the started program.
 
 namespace {
 
@@ -53,6 +54,22 @@ std::wstring system_text(DWORD error) {
     return text;
 }
 
+// The full path of a file name, as CreateProcessW would complete it; the name as it is when it
+// has none.
+std::wstring full_path(const std::wstring& name) {
+    const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return name;
+    std::wstring path(size, L'\0');
+    path.resize(GetFullPathNameW(name.c_str(), size, path.data(), nullptr));
+    return path;
+}
+
+bool is_folder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 int report_failure(HANDLE report, DWORD error) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         return static_cast<int>(Outcome::NotFound);
@@ -70,12 +87,15 @@ int main(int argc, char** argv) {
     const HANDLE report = GetStdHandle(STD_OUTPUT_HANDLE);
     SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
 
-    const std::optional<std::string> utf8 =
-        argc == 2 ? platform::wine::starter::from_hex(argv[1]) : std::nullopt;
-    const std::optional<std::wstring> line = utf8 ? wide_of(*utf8) : std::nullopt;
-    if (!line)
+    using platform::wine::starter::from_hex;
+    const std::optional<std::string> program_utf8 = argc == 3 ? from_hex(argv[1]) : std::nullopt;
+    const std::optional<std::string> line_utf8 = argc == 3 ? from_hex(argv[2]) : std::nullopt;
+    const std::optional<std::wstring> program = program_utf8 ? wide_of(*program_utf8) : std::nullopt;
+    const std::optional<std::wstring> line = line_utf8 ? wide_of(*line_utf8) : std::nullopt;
+    if (!program || !line)
         return report_failure(report, ERROR_INVALID_PARAMETER);
 
+    const std::wstring application = full_path(*program);
     // CreateProcessW may write into the line it is given.
     std::vector<wchar_t> buffer(line->begin(), line->end());
     buffer.push_back(L'\0');
@@ -84,9 +104,12 @@ int main(int argc, char** argv) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return report_failure(report, GetLastError());
+    if (!CreateProcessW(application.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        const DWORD error = GetLastError();
+        // A folder of the program's name is no program either.
+        return report_failure(report, is_folder(application) ? ERROR_FILE_NOT_FOUND : error);
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return static_cast<int>(Outcome::Started);
