@@ -1,17 +1,24 @@
-// racefeed_win32_start [--profile FILE | --no-profile] PROGRAM [RUNS [ARGUMENT]]: starts PROGRAM
-// (with ARGUMENT) RUNS times (default 1), each time waits until its first window titled
-// "RACEFEED" shows and the program waits for input, closes that window as its close box does,
-// and waits for the program to end. Before each start, untimed, --profile puts a copy of FILE in
-// the Windows directory as RACEFEED.INI, dated an hour back as a profile kept since the last run
-// is, and --no-profile removes RACEFEED.INI there, as on a fresh machine. Prints each
-// start-to-shown time in milliseconds and their mean; fails when a window does not show, the
-// program does not end, or it ends with another status than 0. The installer check and the
-// start-up benchmark use it.
+// racefeed_win32_start [--stall SECONDS] [--profile FILE | --no-profile] PROGRAM [RUNS [ARGUMENT]]:
+// starts PROGRAM (with ARGUMENT) RUNS times (default 1), each time waits until its first window
+// titled "RACEFEED" shows and the program waits for input, closes that window as its close box
+// does, and waits for the program to end. Before each start, untimed, --profile puts a copy of
+// FILE in the Windows directory as RACEFEED.INI, dated an hour back as a profile kept since the
+// last run is, and --no-profile removes RACEFEED.INI there, as on a fresh machine. Prints each
+// start-to-shown time in milliseconds and their mean; fails when a window does not show within
+// 30 s, the program does not end, or it ends with another status than 0.
+// With --stall, a program whose window has not shown after SECONDS is left as it is then, its
+// threads suspended, for a look at them: the probe prints "stalled PROCESS_ID" and ends with
+// status 3.
+// The installer check, the start-up benchmark and the start-up loop use it.
 
 #include <windows.h>
 
+#include <tlhelp32.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -40,8 +47,35 @@ HWND shown_window(DWORD process) {
     return found.window;
 }
 
-// Milliseconds from the start to the window shown; negative on a failure.
-double start_once(const std::wstring& program, const std::wstring& argument) {
+constexpr int exit_stalled = 3;
+
+// Every thread of the process stops where it is, so that a debugger attached later sees the
+// stall itself and not what came after it.
+void suspend_threads(DWORD process) {
+    const HANDLE threads = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (threads == INVALID_HANDLE_VALUE)
+        return;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(threads, &entry); more; more = Thread32Next(threads, &entry)) {
+        if (entry.th32OwnerProcessID != process)
+            continue;
+        if (const HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID)) {
+            SuspendThread(thread);
+            CloseHandle(thread);
+        }
+    }
+    CloseHandle(threads);
+}
+
+struct Bound {
+    DWORD milliseconds = 30000;
+    bool leave_running = false; // a program whose window does not show
+};
+
+// Milliseconds from the start to the window shown; negative on a failure. A stalled program that
+// is left running ends the probe at once.
+double start_once(const std::wstring& program, const std::wstring& argument, const Bound& bound) {
     std::wstring command_line = L"\"" + program + L"\"";
     if (!argument.empty())
         command_line += L" " + argument;
@@ -59,13 +93,20 @@ double start_once(const std::wstring& program, const std::wstring& argument) {
     CloseHandle(started.hThread);
     // Idle means waiting for input with its first window made; shown is polled for, as
     // the window may come a moment later.
-    WaitForInputIdle(started.hProcess, 30000);
+    const ULONGLONG deadline = GetTickCount64() + bound.milliseconds;
+    WaitForInputIdle(started.hProcess, bound.milliseconds);
     HWND window = nullptr;
-    for (int i = 0; i < 30000 && !(window = shown_window(started.dwProcessId)); ++i)
+    while (!(window = shown_window(started.dwProcessId)) && GetTickCount64() < deadline)
         Sleep(1);
     QueryPerformanceCounter(&shown);
     double milliseconds = 1000.0 * static_cast<double>(shown.QuadPart - begin.QuadPart) /
                           static_cast<double>(frequency.QuadPart);
+    if (!window && bound.leave_running) {
+        suspend_threads(started.dwProcessId);
+        std::printf("stalled %lu\n", started.dwProcessId);
+        std::fflush(stdout);
+        std::exit(exit_stalled);
+    }
     if (!window) {
         std::fprintf(stderr, "no window titled RACEFEED showed\n");
         TerminateProcess(started.hProcess, 1);
@@ -113,6 +154,12 @@ bool prepare_profile(const std::wstring& kept) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    Bound bound;
+    if (argc > 2 && std::wcscmp(argv[1], L"--stall") == 0) {
+        bound = {static_cast<DWORD>(std::max(1, _wtoi(argv[2]))) * 1000, true};
+        argc -= 2;
+        argv += 2;
+    }
     bool prepares = false;
     std::wstring kept;
     int first = 1;
@@ -125,9 +172,8 @@ int wmain(int argc, wchar_t** argv) {
         first = 2;
     }
     if (argc <= first) {
-        std::fprintf(
-            stderr,
-            "usage: racefeed_win32_start [--profile FILE | --no-profile] PROGRAM [RUNS [ARGUMENT]]\n");
+        std::fprintf(stderr, "usage: racefeed_win32_start [--stall SECONDS] [--profile FILE | --no-profile] "
+                             "PROGRAM [RUNS [ARGUMENT]]\n");
         return EXIT_FAILURE;
     }
     const int runs = argc > first + 1 ? std::max(1, _wtoi(argv[first + 1])) : 1;
@@ -137,7 +183,7 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "cannot prepare the profile (error %lu)\n", GetLastError());
             return EXIT_FAILURE;
         }
-        const double milliseconds = start_once(argv[first], argc > first + 2 ? argv[first + 2] : L"");
+        const double milliseconds = start_once(argv[first], argc > first + 2 ? argv[first + 2] : L"", bound);
         if (milliseconds < 0)
             return EXIT_FAILURE;
         std::printf("%.1f\n", milliseconds);
