@@ -643,6 +643,61 @@ HeldOpen write_while_held_open(const fs::path& folder) {
 }
 #endif
 
+double file_clock_disagreement_ms(const fs::path& folder, int samples) {
+    const fs::path scratch = folder / "clock.tmp";
+    std::int64_t worst = 0;
+#ifdef _WIN32
+    // The clock and the times of the Windows file side (profile_files.cpp there).
+    const auto clock_now = [] {
+        FILETIME now;
+        ::GetSystemTimeAsFileTime(&now);
+        return (static_cast<std::int64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime) * 100;
+    };
+    const HANDLE file = ::CreateFileW(scratch.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot make a scratch file");
+    for (int sample = 0; sample < samples; ++sample) {
+        const std::int64_t before = clock_now();
+        DWORD written = 0;
+        FILE_BASIC_INFO times{};
+        if (!::WriteFile(file, "x", 1, &written, nullptr) ||
+            !::GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times))
+            break;
+        const std::int64_t after = clock_now();
+        const std::int64_t modified = times.LastWriteTime.QuadPart * 100;
+        worst = std::max({worst, before - modified, modified - after});
+        std::this_thread::sleep_for(std::chrono::milliseconds(sample % 5 * 7));
+    }
+    ::CloseHandle(file);
+    ::DeleteFileW(scratch.c_str());
+#else
+    // The clock and the times of the Linux file side (profile_files.cpp in wine/).
+    const auto clock_now = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
+    const int file = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0)
+        throw std::runtime_error("cannot make a scratch file");
+    for (int sample = 0; sample < samples; ++sample) {
+        const std::int64_t before = clock_now();
+        struct stat status {};
+        if (::write(file, "x", 1) != 1 || ::fstat(file, &status) != 0)
+            break;
+        const std::int64_t after = clock_now();
+        const std::int64_t modified =
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+        worst = std::max({worst, before - modified, modified - after});
+        std::this_thread::sleep_for(std::chrono::milliseconds(sample % 5 * 7));
+    }
+    ::close(file);
+    ::unlink(scratch.c_str());
+#endif
+    return static_cast<double>(worst) / 1e6;
+}
+
 BesideRewriter store_beside_rewriter(const ChildProgram& child, const fs::path& folder,
                                      const RewriterPace& pace) {
     constexpr int kept_keys = 200;

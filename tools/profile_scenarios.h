@@ -79,6 +79,13 @@ struct BesideRewriter {
     int rewriter_rounds = 0;
     int rewriter_lost = 0; // rounds whose own value a store write had taken away
 };
+// How far, at most, the times a file is given by a plain write stray from the clock the store
+// compares them with, in `samples` writes to a scratch file in `folder`: milliseconds the file's
+// time lies before the clock read just before the write, or after the clock read just after it.
+// The store tells a writer paused in the middle of an in-place rewrite by these times, which
+// therefore must agree with its clock to well within quiet_period.
+double file_clock_disagreement_ms(const fs::path& folder, int samples);
+
 struct RewriterPace {
     int rounds = 10;
     int pause_ms = 30; // between the first third and the rest

@@ -70,6 +70,13 @@ TEST(ProfileProcesses, TwoWritingProcessesLoseNoUpdate) {
 // what it has written so far would lose the rest, a read would see it torn.
 TEST(ProfileProcesses, AnInPlaceRewriterThatPausesNeitherTearsAReadNorLosesAKey) {
     tools::TempFolder folder("racefeed-test-");
+    // What the store's guarantee rests on: the file system's times agree with the clock the store
+    // compares them with (quiet_period is 100 ms). Measured before and after, as said when not.
+    const double disagreement_ms = scenarios::file_clock_disagreement_ms(folder.path(), 20);
+    RecordProperty("file_clock_disagreement_ms", std::to_string(disagreement_ms));
+    if (disagreement_ms > 50)
+        GTEST_SKIP() << "this machine's file times stray " << disagreement_ms
+                     << " ms from its clock: no read can tell a paused rewriter by them";
     const auto result = scenarios::store_beside_rewriter(writer_child(), folder.path(), {});
     EXPECT_EQ(result.kept_keys_lost, 0) << "of " << result.kept_keys;
     EXPECT_EQ(result.torn_reads, 0) << "of " << result.store.writes;
@@ -77,6 +84,9 @@ TEST(ProfileProcesses, AnInPlaceRewriterThatPausesNeitherTearsAReadNorLosesAKey)
     EXPECT_EQ(result.rewriter_lost, 0) << "rounds whose value a store write took away";
     EXPECT_GT(result.rewriter_rounds, 0);
     RecordProperty("kept_keys_lost", result.kept_keys_lost);
+    if (HasFailure())
+        ADD_FAILURE() << "file times against the clock: " << disagreement_ms << " ms at most before, "
+                      << scenarios::file_clock_disagreement_ms(folder.path(), 20) << " ms after";
 }
 
 // Another process, the terminal say, looking for the profile while the store replaces it.
