@@ -335,7 +335,8 @@ void start_through_starter(const WineHost& prefix, const fs::path& starter, std:
     Descriptor report_writer(ends[1]);
     ::fcntl(report.get(), F_SETFL, O_NONBLOCK);
     const Spawned spawned = spawn(
-        wine, {wine.string(), starter.string(), starter::to_hex(windows_program), starter::to_hex(command_line)},
+        wine,
+        {wine.string(), starter.string(), starter::to_hex(windows_program), starter::to_hex(command_line)},
         environment, report_writer.get());
     report_writer.reset();
     if (spawned.error != 0)
