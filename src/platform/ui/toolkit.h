@@ -31,7 +31,8 @@ enum class Property {
 
 // The host side of the forms: shows them, runs their modal loops, shows message boxes and
 // mirrors property changes into native widgets. The forms hold the truth; a toolkit only
-// reflects it and turns user actions into the controls' events. Headless in tests, Qt for real.
+// reflects it and turns user actions into the controls' events. Headless in tests; the Win32
+// toolkit on Windows and the Qt one on Linux for real.
 class Toolkit {
 public:
     virtual ~Toolkit() = default;

@@ -17,7 +17,8 @@ class Resources;
 // is shown and retires it when the form closes, mirrors the controls' changes into the native
 // controls and delivers user actions back to the controls. Every delivery goes through
 // deliver(): a ProgramEnd thrown by a handler closes every window and ends every message loop,
-// nested modal ones included, and run() then returns 0. Its header keeps <windows.h> out.
+// nested modal ones included, and run() then returns the status of the first end. Its header
+// keeps <windows.h> out.
 class Win32Toolkit final : public ui::Toolkit {
 public:
     Win32Toolkit();
