@@ -21,6 +21,7 @@
 #include "profile/profile.h"
 #include "profile/tables.h"
 #include "shared/message.h"
+#include "win32_file_age.h"
 
 #include <windows.h>
 
@@ -57,21 +58,6 @@ std::string read_file(const fs::path& path) {
 void write_file(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Makes the file look written long ago, so that Wine's kernel32 keeps its parsed copy (it reuses
-// one only for a file whose write time is unchanged and more than 2.1 seconds old) and the store
-// takes it as settled.
-void age(const fs::path& file) {
-    const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
-    time.QuadPart -= 3600ULL * 10'000'000ULL;
-    const FILETIME hour_ago{time.LowPart, time.HighPart};
-    SetFileTime(handle, nullptr, nullptr, &hour_ago);
-    CloseHandle(handle);
 }
 
 // The durable floor of a changing write: the file read whole, a new one written beside it,
@@ -128,7 +114,7 @@ std::string program_profile(const fs::path& folder, std::size_t bytes) {
 void bench_calls(const fs::path& folder, const char* size, const std::string& bytes) {
     const fs::path file = folder / "RACEFEED.INI";
     write_file(file, bytes);
-    age(file);
+    date_an_hour_back(file.c_str());
     const std::string narrow_file = narrow(file);
     platform::ProfileStore store(folder);
     const std::string section(profile::reservable_kinds.back().label);
@@ -182,7 +168,7 @@ void bench_calls(const fs::path& folder, const char* size, const std::string& by
 
     store.write("RACEFEED.INI", section, key, values[0]);
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, narrow_file.c_str());
-    age(file);
+    date_an_hour_back(file.c_str());
     print_row("unchanged write; kernel32", size,
               bench::in_turns([&] { store.write("RACEFEED.INI", section, key, values[0]); },
                               [&] {
@@ -208,7 +194,7 @@ void store_startup(const fs::path& windows_directory) {
 void bench_startups(const fs::path& windows_directory) {
     const fs::path file = windows_directory / "RACEFEED.INI";
     write_file(windows_directory / "Hideterm.INI", "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n");
-    age(windows_directory / "Hideterm.INI");
+    date_an_hour_back((windows_directory / "Hideterm.INI").c_str());
     // Each start is a new process, where kernel32 has parsed nothing yet: its copy is dropped
     // before each call, untimed.
     const std::string narrow_file = narrow(file);
@@ -230,7 +216,7 @@ void bench_startups(const fs::path& windows_directory) {
                               [&] {
                                   drop_parsed();
                                   write_file(file, kept);
-                                  age(file);
+                                  date_an_hour_back(file.c_str());
                               }));
     DeleteFileW(file.c_str());
 }

@@ -1,27 +1,18 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Profile store benchmark under Wine: racefeed_bench_kernel32 (the Windows cross build) times the
 # store beside kernel32's own profile functions and beside a durable floor in one process, on a
-# temporary Wine prefix with the ANSI code page 932, and prints microseconds per call and the
-# ratios (see tools/bench_kernel32.cpp).
+# temporary Wine prefix (scripts/wine-session.sh) with the ANSI code page 932, and prints
+# microseconds per call and the ratios (see tools/bench_kernel32.cpp).
 #   tools/bench_kernel32.sh
 # Figures depend on the disk (the store's changing write waits for its flush) and on how busy
 # the machine is; run it on a quiet one.
-set -eu
+set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target racefeed_bench_kernel32 >/dev/null
 
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
-cleanup() {
-    wineserver -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-mkdir -p "$HOME"
-wineboot -i >/dev/null 2>&1
+wine_session_name=racefeed-bench-kernel32
+. scripts/wine-session.sh
 LC_ALL=ja_JP.UTF-8 wine build/windows/tools/racefeed_bench_kernel32.exe

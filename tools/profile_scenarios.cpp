@@ -643,6 +643,16 @@ HeldOpen write_while_held_open(const fs::path& folder) {
 }
 #endif
 
+fs::path running_program() {
+#ifdef _WIN32
+    std::wstring path(MAX_PATH, L'\0');
+    path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+#else
+    return fs::read_symlink("/proc/self/exe");
+#endif
+}
+
 double file_clock_disagreement_ms(const fs::path& folder, int samples) {
     const fs::path scratch = folder / "clock.tmp";
     std::int64_t worst = 0;

@@ -22,6 +22,9 @@ struct ChildProgram {
     std::vector<std::string> leading_arguments;
 };
 
+// The file of the program that runs this process.
+fs::path running_program();
+
 // Runs the child that `arguments` names (see profile_scenarios.cpp); its exit code.
 int run_child(const std::vector<std::string>& arguments);
 

@@ -13,24 +13,10 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
 
 namespace scenarios = profile_scenarios;
 namespace fs = std::filesystem;
-
-fs::path own_program() {
-#ifdef _WIN32
-    std::wstring path(MAX_PATH, L'\0');
-    path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    return path;
-#else
-    return fs::read_symlink("/proc/self/exe");
-#endif
-}
 
 void print_counts(const char* who, const scenarios::WriterCounts& counts) {
     std::printf("  %-9s %6d writes, %5d said false, %5d lost (%d of them while the other wrote)\n", who,
@@ -121,7 +107,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!arguments.empty() && arguments.front() == "child")
         return scenarios::run_child({arguments.begin() + 1, arguments.end()});
-    const scenarios::ChildProgram child{own_program(), {"child"}};
+    const scenarios::ChildProgram child{scenarios::running_program(), {"child"}};
     struct Figure {
         const char* name;
         void (*run)(const scenarios::ChildProgram&);

@@ -15,6 +15,8 @@
 
 #include <tlhelp32.h>
 
+#include "win32_file_age.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -138,17 +140,7 @@ bool prepare_profile(const std::wstring& kept) {
         return DeleteFileW(target.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
     if (!CopyFileW(kept.c_str(), target.c_str(), FALSE))
         return false;
-    const HANDLE file = CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
-    time.QuadPart -= 3600ULL * 10'000'000ULL;
-    const FILETIME hour_ago{time.LowPart, time.HighPart};
-    const bool dated = file != INVALID_HANDLE_VALUE && SetFileTime(file, nullptr, nullptr, &hour_ago);
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
-    return dated;
+    return date_an_hour_back(target.c_str());
 }
 
 } // namespace

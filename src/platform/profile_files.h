@@ -75,7 +75,14 @@ bool update(const std::filesystem::path& folder, std::string_view name, const Ed
 
 // The same with the whole new file given by `change`.
 using Change = std::function<std::optional<std::string>(std::string_view old_bytes)>;
-bool update(const std::filesystem::path& folder, std::string_view name, const Change& change);
+inline bool update(const std::filesystem::path& folder, std::string_view name, const Change& change) {
+    return update(folder, name, EditChange([&](std::string_view old_bytes) -> std::optional<ProfileEdit> {
+                      auto bytes = change(old_bytes);
+                      if (!bytes)
+                          return std::nullopt;
+                      return ProfileEdit{0, old_bytes.size(), std::move(*bytes)};
+                  }));
+}
 
 // Removes the temporary files that writers killed between creating them and renaming them left
 // in `folder`: those whose process is gone. A writer busy in the folder meanwhile leaves them

@@ -24,9 +24,7 @@ namespace fs = std::filesystem;
 
 scenarios::ChildProgram writer_child() {
 #ifdef _WIN32
-    std::wstring self(MAX_PATH, L'\0');
-    self.resize(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-    return {fs::path(self).parent_path() / L"profile_writer_child.exe", {}};
+    return {scenarios::running_program().parent_path() / L"profile_writer_child.exe", {}};
 #else
     return {PROFILE_WRITER_CHILD, {}};
 #endif

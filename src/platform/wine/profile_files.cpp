@@ -459,15 +459,6 @@ bool update(const fs::path& folder, std::string_view name, const EditChange& cha
     return false;
 }
 
-bool update(const fs::path& folder, std::string_view name, const Change& change) {
-    return update(folder, name, EditChange([&](std::string_view old_bytes) -> std::optional<ProfileEdit> {
-                      auto bytes = change(old_bytes);
-                      if (!bytes)
-                          return std::nullopt;
-                      return ProfileEdit{0, old_bytes.size(), std::move(*bytes)};
-                  }));
-}
-
 void remove_abandoned_temporaries(const fs::path& folder) {
     // Under the writers' lock no writer of this program is between creating its temporary file
     // and renaming it, so what is left belongs to none that lives; the process id tells as well.
