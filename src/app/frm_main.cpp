@@ -9,6 +9,10 @@
 #include "reservation/frm_yoyaku2.h"
 #include "shared/frm_center.h"
 
+#include <array>
+#include <string>
+#include <utility>
+
 namespace app {
 
 using namespace platform::ui;
@@ -33,8 +37,15 @@ Rect kind_button_place(int index) {
                      : Rect{right_column, rows[index - 4], width, height};
 }
 
-std::string kind_label(int index) {
-    return std::string(profile::data_kinds[static_cast<std::size_t>(index)].label);
+const profile::DataKind& kind(int index) {
+    return profile::data_kinds[static_cast<std::size_t>(index)];
+}
+
+// One control or menu item per data kind, in table order: make(index) makes each where it stays,
+// as a control registers itself with its form and its frame or menu when made.
+template <typename Item, typename Make, std::size_t... Index>
+std::array<Item, sizeof...(Index)> one_per_kind(Make make, std::index_sequence<Index...>) {
+    return {{make(static_cast<int>(Index))...}};
 }
 
 } // namespace
@@ -42,15 +53,12 @@ std::string kind_label(int index) {
 FRM_MAIN::FRM_MAIN(Toolkit& toolkit, const profile::Profile& profile, profile::ProgramState& state,
                    const platform::Host& host)
     : Form(toolkit, main_design()), Frame2(*this, "Frame2", "予約設定", {90, 135, 6090, 2175}),
-      CMD_YOYAKU{{
-          {*this, array_name("CMD_YOYAKU", 0), kind_label(0), kind_button_place(0), &Frame2},
-          {*this, array_name("CMD_YOYAKU", 1), kind_label(1), kind_button_place(1), &Frame2},
-          {*this, array_name("CMD_YOYAKU", 2), kind_label(2), kind_button_place(2), &Frame2},
-          {*this, array_name("CMD_YOYAKU", 3), kind_label(3), kind_button_place(3), &Frame2},
-          {*this, array_name("CMD_YOYAKU", 4), kind_label(4), kind_button_place(4), &Frame2},
-          {*this, array_name("CMD_YOYAKU", 5), kind_label(5), kind_button_place(5), &Frame2},
-          {*this, array_name("CMD_YOYAKU", 6), kind_label(6), kind_button_place(6), &Frame2},
-      }},
+      CMD_YOYAKU(one_per_kind<Button>(
+          [this](int index) {
+              return Button(*this, array_name("CMD_YOYAKU", index), std::string(kind(index).label),
+                            kind_button_place(index), &Frame2);
+          },
+          std::make_index_sequence<profile::reservable_kind_count>())),
       CMD_YOYAKU2(*this, "CMD_YOYAKU2", "騎手･調教師･特別登録馬", {3060, 1575, 2600, 375}, &Frame2),
       Frame3(*this, "Frame3", "予約状況", {90, 2385, 6090, 1770}),
       List1(*this, "List1", {135, 270, 5820, 1320}, &Frame3),
@@ -60,19 +68,13 @@ FRM_MAIN::FRM_MAIN(Toolkit& toolkit, const profile::Profile& profile, profile::P
       FILE_MENU(*this, "ﾌｧｲﾙ", "ﾌｧｲﾙ(&F)"), END(*this, "END", "終了(&E)", &FILE_MENU, Shortcut::CtrlF4),
       SETTEI(*this, "SETTEI", "設定(&S)"), SAVE(*this, "SAVE", "終了時の状態を保存する", &SETTEI),
       FILE_NAME(*this, "FILE_NAME", "ﾀﾞｳﾝﾛｰﾄﾞﾌｧｲﾙ名自動設定", &SETTEI),
-      DOWNPATH(*this, "DOWNPATH", "ﾀﾞｳﾝﾛｰﾄﾞ先指定", &SETTEI), FOLDER_MENU{{
-                                                                  {*this, "DEN", kind_label(0), &DOWNPATH},
-                                                                  {*this, "SEI", kind_label(1), &DOWNPATH},
-                                                                  {*this, "UMAJ", kind_label(2), &DOWNPATH},
-                                                                  {*this, "HYO", kind_label(3), &DOWNPATH},
-                                                                  {*this, "GAI", kind_label(4), &DOWNPATH},
-                                                                  {*this, "UMAJDEN", kind_label(5),
-                                                                   &DOWNPATH},
-                                                                  {*this, "SEIHYO", kind_label(6), &DOWNPATH},
-                                                                  {*this, "KISI", kind_label(7), &DOWNPATH},
-                                                                  {*this, "CHOK", kind_label(8), &DOWNPATH},
-                                                                  {*this, "TOUR", kind_label(9), &DOWNPATH},
-                                                              }},
+      DOWNPATH(*this, "DOWNPATH", "ﾀﾞｳﾝﾛｰﾄﾞ先指定", &SETTEI),
+      FOLDER_MENU(one_per_kind<MenuItem>(
+          [this](int index) {
+              return MenuItem(*this, std::string(kind(index).menu_name), std::string(kind(index).label),
+                              &DOWNPATH);
+          },
+          std::make_index_sequence<profile::data_kinds.size()>())),
       VERSION(*this, "VERSION", "ﾊﾞｰｼﾞｮﾝ情報(&I)"), VER(*this, "VER", "ﾊﾞｰｼﾞｮﾝ情報", &VERSION),
       m_profile(profile), m_state(state), m_host(host), m_list(profile, List1),
       m_version([&toolkit] { return std::make_unique<FRM_VERSION>(toolkit); }) {

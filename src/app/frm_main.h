@@ -9,6 +9,7 @@
 #include "platform/ui/menu.h"
 #include "profile/profile.h"
 #include "profile/state.h"
+#include "profile/tables.h"
 
 #include <array>
 
@@ -23,7 +24,7 @@ public:
              const platform::Host& host);
 
     platform::ui::Frame Frame2;
-    std::array<platform::ui::Button, 7> CMD_YOYAKU;
+    std::array<platform::ui::Button, profile::reservable_kind_count> CMD_YOYAKU;
     platform::ui::Button CMD_YOYAKU2;
     platform::ui::Frame Frame3;
     platform::ui::ListBox List1;
@@ -37,8 +38,8 @@ public:
     platform::ui::MenuItem SAVE;
     platform::ui::MenuItem FILE_NAME;
     platform::ui::MenuItem DOWNPATH;
-    // DEN, SEI, UMAJ, HYO, GAI, UMAJDEN, SEIHYO, KISI, CHOK, TOUR: one per data kind, in table order.
-    std::array<platform::ui::MenuItem, 10> FOLDER_MENU;
+    // One per data kind, in table order, named by its menu_name (DEN, SEI, ...).
+    std::array<platform::ui::MenuItem, profile::data_kinds.size()> FOLDER_MENU;
     platform::ui::MenuItem VERSION;
     platform::ui::MenuItem VER;
 
