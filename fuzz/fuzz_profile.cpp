@@ -17,7 +17,7 @@
 #include "profile_input.h"
 #include "reference_profile.h"
 
-#include "platform/profile_text.h"
+#include "platform/profile_store/profile_text.h"
 
 #include <cstdint>
 #include <optional>

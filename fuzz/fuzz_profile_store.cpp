@@ -12,9 +12,9 @@
 #include "reference_profile.h"
 
 #include "platform/encoding.h"
-#include "platform/profile_file.h"
-#include "platform/profile_text.h"
-#include "platform/profile_utf16.h"
+#include "platform/profile_store/profile_file.h"
+#include "platform/profile_store/profile_text.h"
+#include "platform/profile_store/profile_utf16.h"
 
 #include <sys/stat.h>
 

@@ -11,7 +11,7 @@
 
 #include "app/reservation_list.h"
 #include "platform/error.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/text.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
@@ -19,7 +19,7 @@
 #include "profile/profile.h"
 #include "profile/reservation_code.h"
 #include "profile/tables.h"
-#include "shared/message.h"
+#include "window_helpers/message.h"
 
 #include <algorithm>
 #include <array>
@@ -150,7 +150,7 @@ void check_list(const racefeed_fuzz::ScratchFolder& scratch, std::string_view fi
     racefeed_fuzz::make_old(scratch.path() / profile::RACEFEED_INI);
     static platform::ProfileStore store(scratch.path());
     platform::ui::HeadlessToolkit toolkit;
-    const profile::Profile profile = shared::program_profile(store, toolkit);
+    const profile::Profile profile = window_helpers::program_profile(store, toolkit);
     platform::ProfileTransaction transaction = profile.transaction();
     const profile::Profile read_once = profile.through(transaction);
     require(transaction.run([] {}), "the scratch profile could not be read");

@@ -1,8 +1,8 @@
 #include "profile_input.h"
 
 #include "platform/encoding.h"
-#include "platform/profile_text.h"
-#include "platform/profile_utf16.h"
+#include "platform/profile_store/profile_text.h"
+#include "platform/profile_store/profile_utf16.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 #include "fuzz_support.h"
 #include "reference_profile.h"
 
-#include "platform/profile_text.h"
+#include "platform/profile_store/profile_text.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "command_line.h"
 #include "platform/ui/console.h"
-#include "program.h"
+#include "program/command_line.h"
+#include "program/program.h"
 
 #ifdef _WIN32
 #include "platform/windows/standard_stream.h"

@@ -16,11 +16,11 @@
 #include "bench_turns.h"
 #include "kernel32_startup.h"
 #include "platform/encoding.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/ui/headless.h"
 #include "profile/profile.h"
 #include "profile/tables.h"
-#include "shared/message.h"
+#include "window_helpers/message.h"
 #include "win32_file_age.h"
 
 #include <windows.h>
@@ -184,7 +184,7 @@ void bench_calls(const fs::path& folder, const char* size, const std::string& by
 void store_startup(const fs::path& windows_directory) {
     platform::ProfileStore store(windows_directory);
     platform::ui::HeadlessToolkit toolkit;
-    const profile::Profile profile = shared::program_profile(store, toolkit);
+    const profile::Profile profile = window_helpers::program_profile(store, toolkit);
     app::TerminalFolder terminal(profile);
     platform::ProfileTransaction transaction = profile.transaction();
     const profile::Profile in_transaction = profile.through(transaction);

@@ -11,12 +11,12 @@
 #include "app/frm_main.h"
 #include "app/startup.h"
 #include "bench_turns.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/ui/headless.h"
 #include "platform/wine/wine_host.h"
 #include "profile/profile.h"
 #include "profile/tables.h"
-#include "shared/message.h"
+#include "window_helpers/message.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -133,7 +133,7 @@ struct Program {
     platform::WineHost wine;
     platform::ProfileStore store;
     platform::ui::HeadlessToolkit toolkit;
-    profile::Profile profile{shared::program_profile(store, toolkit)};
+    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
     profile::ProgramState state;
     app::FRM_MAIN main{toolkit, profile, state, wine};
 };

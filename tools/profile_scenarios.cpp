@@ -1,7 +1,7 @@
 #include "profile_scenarios.h"
 
 #include "platform/encoding.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 
 #include <algorithm>
 #include <array>

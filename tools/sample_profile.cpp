@@ -1,6 +1,6 @@
 #include "sample_profile.h"
 
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "profile/reservation_code.h"
 #include "profile/tables.h"
 

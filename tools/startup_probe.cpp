@@ -4,7 +4,7 @@
 #include "platform/qt/qt_toolkit.h"
 #include "platform/wine/prefix_search.h"
 #include "platform/wine/wine_host.h"
-#include "program.h"
+#include "program/program.h"
 #include "quit_when_shown.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "profile/tables.h"
 #include "reservation/frm_yoyaku.h"
 #include "reservation/frm_yoyaku2.h"
-#include "shared/frm_center.h"
+#include "window_helpers/frm_center.h"
 
 #include <array>
 #include <string>
@@ -99,7 +99,7 @@ FRM_MAIN::FRM_MAIN(Toolkit& toolkit, const profile::Profile& profile, profile::P
 
 void FRM_MAIN::on_load() {
     set_pointer(MousePointer::Hourglass);
-    shared::FRM_CENTER(*this);
+    window_helpers::FRM_CENTER(*this);
     run_startup(toolkit(), m_profile, m_state, m_list);
     set_pointer(MousePointer::Default);
 }

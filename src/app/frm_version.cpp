@@ -1,6 +1,6 @@
 #include "app/frm_version.h"
 
-#include "shared/frm_center.h"
+#include "window_helpers/frm_center.h"
 
 namespace app {
 
@@ -40,7 +40,7 @@ FRM_VERSION::FRM_VERSION(Toolkit& toolkit)
 }
 
 void FRM_VERSION::on_load() {
-    shared::FRM_CENTER(*this);
+    window_helpers::FRM_CENTER(*this);
 }
 
 } // namespace app

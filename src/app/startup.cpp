@@ -3,7 +3,7 @@
 #include "platform/error.h"
 #include "profile/reservation_code.h"
 #include "profile/tables.h"
-#include "shared/message.h"
+#include "window_helpers/message.h"
 
 #include <utility>
 
@@ -113,7 +113,7 @@ void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile
     if (prepared.outcome == Outcome::NoBaseFolder) {
         // The second line says where the terminal's profile was looked for, which is what a user
         // with the terminal in another place needs to know.
-        shared::show_message(toolkit, "HIDETERM.INIが存在しません\r探した場所: " + profile.folder());
+        window_helpers::show_message(toolkit, "HIDETERM.INIが存在しません\r探した場所: " + profile.folder());
         platform::end_program(platform::EndReason::AfterMessage);
     }
     state.CUR_PATH = prepared.base_folder;

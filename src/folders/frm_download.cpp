@@ -2,8 +2,8 @@
 
 #include "platform/error.h"
 #include "platform/ui/form_slot.h"
-#include "shared/frm_center.h"
-#include "shared/message.h"
+#include "window_helpers/frm_center.h"
+#include "window_helpers/message.h"
 
 #include <memory>
 
@@ -57,7 +57,7 @@ Frm_DOWNLOAD::Frm_DOWNLOAD(Toolkit& toolkit, const profile::Profile& profile, pr
 }
 
 void Frm_DOWNLOAD::on_load() {
-    shared::FRM_CENTER(*this);
+    window_helpers::FRM_CENTER(*this);
     m_LOAD_DONE = '0';
     // An empty folder key, or a stored folder whose drive cannot be opened, would leave the
     // label empty and the lists idle, and OK would then store an empty folder over the kind's.
@@ -73,7 +73,7 @@ bool Frm_DOWNLOAD::point_lists_at(const std::string& folder) {
         } catch (const platform::Error& error) {
             if (error.number() != platform::ErrorNumber::PathNotFound)
                 throw;
-            shared::show_message(toolkit(), missing_folder_message);
+            window_helpers::show_message(toolkit(), missing_folder_message);
         }
     };
     try {

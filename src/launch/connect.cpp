@@ -1,7 +1,7 @@
 #include "launch/connect.h"
 
 #include "platform/error.h"
-#include "shared/message.h"
+#include "window_helpers/message.h"
 
 namespace launch {
 
@@ -16,7 +16,7 @@ std::string terminal_command_line(std::string_view dir) {
 void connect_to_service(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
                         const platform::Host& host, int reservation_lines, ConnectMode mode) {
     if (reservation_lines == 0 && mode != ConnectMode::ConnectOnly) {
-        shared::show_message(toolkit, "何もダウンロード予約されていません");
+        window_helpers::show_message(toolkit, "何もダウンロード予約されていません");
         return;
     }
     const std::string dir = profile.lookup(profile::HIDETERM_INI, "HideTerm", "ExeDir");
@@ -26,9 +26,9 @@ void connect_to_service(platform::ui::Toolkit& toolkit, const profile::Profile& 
     } catch (const platform::Error& error) {
         // A missing program keeps the message the terminal's users know. Any other failure
         // says what went wrong rather than passing for a start.
-        shared::show_message(toolkit, error.number() == platform::ErrorNumber::FileNotFound
-                                          ? std::string("秀Termが存在しません")
-                                          : std::string(error.what()));
+        window_helpers::show_message(toolkit, error.number() == platform::ErrorNumber::FileNotFound
+                                                  ? std::string("秀Termが存在しません")
+                                                  : std::string(error.what()));
     }
 }
 

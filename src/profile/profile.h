@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 
 #include <functional>
 #include <string>

@@ -4,8 +4,8 @@
 #include "platform/ui/form_slot.h"
 #include "profile/reservation_code.h"
 #include "reservation/title_box.h"
-#include "shared/frm_center.h"
-#include "shared/message.h"
+#include "window_helpers/frm_center.h"
+#include "window_helpers/message.h"
 
 #include <charconv>
 #include <chrono>
@@ -174,7 +174,7 @@ FRM_YOYAKU::FRM_YOYAKU(Toolkit& toolkit, const profile::Profile& profile, const 
 
 void FRM_YOYAKU::on_load() {
     set_pointer(MousePointer::Hourglass);
-    shared::FRM_CENTER(*this);
+    window_helpers::FRM_CENTER(*this);
     set_pointer(MousePointer::Default);
 }
 
@@ -212,12 +212,12 @@ bool FRM_YOYAKU::check_date_ranges() {
         if (row.CHK2[2].value() != 1)
             continue;
         if (!is_calendar_date(row.TXT2[0].text(), row.TXT2[1].text(), row.TXT2[2].text())) {
-            shared::show_message(toolkit(), "正しい日付を入力してください");
+            window_helpers::show_message(toolkit(), "正しい日付を入力してください");
             row.TXT2[0].set_focus();
             return false;
         }
         if (row.TXT2[3].text().empty() || numeric_value(row.TXT2[3].text()) == 0) {
-            shared::show_message(toolkit(), "正しい日数を入力してください");
+            window_helpers::show_message(toolkit(), "正しい日数を入力してください");
             row.TXT2[3].set_focus();
             return false;
         }

@@ -4,7 +4,7 @@
 #include "platform/ui/form_slot.h"
 #include "profile/tables.h"
 #include "reservation/title_box.h"
-#include "shared/frm_center.h"
+#include "window_helpers/frm_center.h"
 
 #include <memory>
 
@@ -59,7 +59,7 @@ FRM_YOYAKU2::FRM_YOYAKU2(Toolkit& toolkit, const profile::Profile& profile)
 
 void FRM_YOYAKU2::on_load() {
     set_pointer(MousePointer::Hourglass);
-    shared::FRM_CENTER(*this);
+    window_helpers::FRM_CENTER(*this);
     Check1[0].set_value(box_value(m_profile.INI_READ(keys::jockeys, keys::DOWNLOAD)));
     Check1[1].set_value(box_value(m_profile.INI_READ(keys::trainers, keys::DOWNLOAD)));
     Check1[2].set_value(box_value(

@@ -1,12 +1,12 @@
 #include "launch/connect.h"
 #include "platform/encoding.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/ui/headless.h"
 #include "platform/wine/wine_host.h"
-#include "shared/message.h"
 #include "support/child_processes.h"
 #include "support/scoped_environment.h"
 #include "support/temp_prefix.h"
+#include "window_helpers/message.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ private:
     test_support::TempPrefix m_profiles;
     platform::ProfileStore m_store{m_profiles.windows_directory()};
     platform::ui::HeadlessToolkit m_toolkit;
-    profile::Profile m_profile{shared::program_profile(m_store, m_toolkit)};
+    profile::Profile m_profile{window_helpers::program_profile(m_store, m_toolkit)};
     platform::WineHost m_host;
 };
 

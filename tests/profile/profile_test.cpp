@@ -1,6 +1,6 @@
 #include "platform/error.h"
-#include "shared/frm_center.h"
 #include "support/headless_app.h"
+#include "window_helpers/frm_center.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(Profile, LookupReadsTheTerminalsProfile) {
 TEST(FrmCenter, CentresTheOuterWindowWithTheHourglassMeanwhile) {
     HeadlessApp app;
     platform::ui::Form form(app.toolkit, {.name = "F", .caption = "", .client = {4500, 1800}});
-    shared::FRM_CENTER(form);
+    window_helpers::FRM_CENTER(form);
     const auto screen = app.toolkit.screen_size();
     EXPECT_EQ(form.left(), screen.width / 2 - form.width() / 2);
     EXPECT_EQ(form.top(), screen.height / 2 - form.height() / 2);

@@ -3,7 +3,7 @@
 // profiles keep their bytes.
 
 #include "platform/encoding.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/wine/starter/protocol.h"
 #include "profile/reservation_code.h"
 #include "profile/tables.h"

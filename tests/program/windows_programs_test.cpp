@@ -6,8 +6,8 @@
 // is there already.
 
 #include "platform/encoding.h"
-#include "platform/windows/wide_text.h"
 #include "platform/windows/windows_host.h"
+#include "platform/windows_common/wide_text.h"
 #include "sample_profile.h"
 #include "support/child_processes.h"
 #include "support/files.h"

@@ -1,12 +1,12 @@
 #include "folders/frm_download.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/wine/wine_host.h"
 #include "profile/profile.h"
 #include "profile/state.h"
-#include "shared/message.h"
 #include "support/temp_prefix.h"
+#include "window_helpers/message.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,7 +51,7 @@ TEST(FoldersQtTest, DoubleClickInTheFolderListPicksTheFolderASingleClickOnlyHigh
     platform::qt::QtToolkit toolkit(1, argv);
     const platform::WineHost wine(prefix.path());
     platform::ProfileStore store(prefix.windows_directory());
-    const profile::Profile profile = shared::program_profile(store, toolkit);
+    const profile::Profile profile = window_helpers::program_profile(store, toolkit);
     profile::ProgramState state;
 
     struct Seen {

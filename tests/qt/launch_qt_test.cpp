@@ -1,14 +1,14 @@
 #include "app/frm_main.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/wine/wine_host.h"
 #include "profile/profile.h"
 #include "profile/state.h"
-#include "shared/message.h"
 #include "support/child_processes.h"
 #include "support/scoped_environment.h"
 #include "support/temp_prefix.h"
+#include "window_helpers/message.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -54,7 +54,7 @@ TEST(LaunchQtTest, ClickOnTheConnectButtonStartsTheTerminal) {
     platform::qt::QtToolkit toolkit(1, argv);
     const platform::WineHost wine(prefix.path());
     platform::ProfileStore store(prefix.windows_directory());
-    const profile::Profile profile = shared::program_profile(store, toolkit);
+    const profile::Profile profile = window_helpers::program_profile(store, toolkit);
     profile::ProgramState state;
     app::FRM_MAIN main(toolkit, profile, state, wine);
     main.load();

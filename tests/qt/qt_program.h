@@ -1,14 +1,14 @@
 #pragma once
 
 #include "app/frm_main.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/wine/wine_host.h"
 #include "profile/profile.h"
 #include "profile/state.h"
-#include "shared/message.h"
 #include "support/temp_prefix.h"
+#include "window_helpers/message.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -76,7 +76,7 @@ struct QtProgram {
     platform::qt::QtToolkit toolkit{1, argv};
     platform::WineHost wine{prefix.path()};
     platform::ProfileStore store{wine.windows_directory()};
-    profile::Profile profile{shared::program_profile(store, toolkit)};
+    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
     profile::ProgramState state;
     app::FRM_MAIN main{toolkit, profile, state, wine};
     platform::qt::FormWindow* main_window = nullptr;

@@ -1,14 +1,14 @@
 #include "app/frm_main.h"
 #include "platform/error.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/ui/form_slot.h"
 #include "platform/wine/wine_host.h"
 #include "profile/profile.h"
 #include "profile/state.h"
-#include "shared/message.h"
 #include "support/temp_prefix.h"
+#include "window_helpers/message.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -77,7 +77,7 @@ struct Program {
     platform::qt::QtToolkit toolkit{1, argv};
     platform::WineHost wine{prefix.path()};
     platform::ProfileStore store{wine.windows_directory()};
-    profile::Profile profile{shared::program_profile(store, toolkit)};
+    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
     profile::ProgramState state;
     std::optional<app::FRM_MAIN> main;
 };

@@ -1,5 +1,5 @@
 #include "platform/encoding.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/qt/qt_toolkit.h"
 #include "profile/profile.h"
 #include "profile/reservation_code.h"
@@ -7,8 +7,8 @@
 #include "profile/tables.h"
 #include "reservation/frm_yoyaku.h"
 #include "reservation/frm_yoyaku2.h"
-#include "shared/message.h"
 #include "support/temp_prefix.h"
+#include "window_helpers/message.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,7 +44,7 @@ struct ReservationQtTest : ::testing::Test {
     char* argv[2] = {name, nullptr};
     platform::qt::QtToolkit toolkit{1, argv};
     platform::ProfileStore store{prefix.windows_directory()};
-    profile::Profile profile{shared::program_profile(store, toolkit)};
+    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
     profile::ProgramState state;
     std::vector<std::string> messages;
     QTimer closer;

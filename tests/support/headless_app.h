@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/encoding.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/ui/headless.h"
 #include "profile/profile.h"
 #include "profile/state.h"
-#include "shared/message.h"
 #include "support/temp_system.h"
+#include "window_helpers/message.h"
 
 #include <string>
 #include <string_view>
@@ -20,7 +20,7 @@ struct HeadlessApp {
     platform::Host& host = system.host();
     platform::ProfileStore store{system.windows_directory()};
     platform::ui::HeadlessToolkit toolkit;
-    profile::Profile profile{shared::program_profile(store, toolkit)};
+    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
     profile::ProgramState state;
 
     // Profile texts are written in UTF-8 here and land in the file as code page 932.

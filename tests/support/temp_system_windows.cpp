@@ -1,8 +1,8 @@
 #include "support/temp_system.h"
 
 #include "platform/text.h"
-#include "platform/windows/wide_text.h"
 #include "platform/windows/windows_host.h"
+#include "platform/windows_common/wide_text.h"
 #include "platform/windows_path.h"
 #include "support/windows_programs.h"
 

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "app/frm_main.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/look.h"
 #include "platform/win32/menu_bar.h"
 #include "platform/win32/win32_toolkit.h"
 #include "profile/profile.h"
 #include "profile/state.h"
-#include "shared/message.h"
 #include "support/temp_system.h"
 #include "win32_driving.h"
+#include "window_helpers/message.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ struct Win32Program {
     test_support::TempSystem system;
     platform::win32::Win32Toolkit toolkit;
     platform::ProfileStore store{system.windows_directory()};
-    profile::Profile profile{shared::program_profile(store, toolkit)};
+    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
     profile::ProgramState state;
     std::optional<app::FRM_MAIN> main;
     FormWindow* main_window = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/types.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows_common/wide_text.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "platform/windows/process.h"
 
 #include "platform/error.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows_common/wide_text.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "platform/profile_files.h"
+#include "platform/profile_store/profile_files.h"
 
 #include "platform/windows/profile_lock.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows_common/wide_text.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "platform/windows/standard_stream.h"
 
-#include "platform/windows/wide_text.h"
+#include "platform/windows_common/wide_text.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "platform/windows/process.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows_common/wide_text.h"
 #include "platform/windows_path.h"
 
 #include <utility>

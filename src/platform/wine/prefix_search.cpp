@@ -1,6 +1,6 @@
 #include "platform/wine/prefix_search.h"
 
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/wine/wine_host.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/profile_files.h"
+#include "platform/profile_store/profile_files.h"
 
 #include "platform/wine/file_names.h"
 #include "platform/wine/profile_attributes.h"

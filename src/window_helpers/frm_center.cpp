@@ -1,6 +1,6 @@
-#include "shared/frm_center.h"
+#include "window_helpers/frm_center.h"
 
-namespace shared {
+namespace window_helpers {
 
 using platform::ui::MousePointer;
 
@@ -12,4 +12,4 @@ void FRM_CENTER(platform::ui::Form& form) {
     toolkit.set_screen_pointer(MousePointer::Default);
 }
 
-} // namespace shared
+} // namespace window_helpers

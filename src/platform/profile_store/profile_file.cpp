@@ -1,8 +1,8 @@
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 
-#include "platform/profile_files.h"
-#include "platform/profile_text.h"
-#include "platform/profile_utf16.h"
+#include "platform/profile_store/profile_files.h"
+#include "platform/profile_store/profile_text.h"
+#include "platform/profile_store/profile_utf16.h"
 
 #include <exception>
 

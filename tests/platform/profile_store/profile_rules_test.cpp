@@ -1,5 +1,5 @@
-#include "platform/profile_file_rules.h"
-#include "platform/profile_utf16.h"
+#include "platform/profile_store/profile_file_rules.h"
+#include "platform/profile_store/profile_utf16.h"
 
 #include <gtest/gtest.h>
 

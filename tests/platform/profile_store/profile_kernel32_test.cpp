@@ -1,5 +1,5 @@
 #include "platform/encoding.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/windows/wide_text.h"
+#include "platform/windows_common/wide_text.h"
 
 #include <climits>
 #include <stdexcept>

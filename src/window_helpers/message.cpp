@@ -1,6 +1,6 @@
-#include "shared/message.h"
+#include "window_helpers/message.h"
 
-namespace shared {
+namespace window_helpers {
 
 void show_message(platform::ui::Toolkit& toolkit, std::string_view text) {
     toolkit.message_box(text, "RACEFEED");
@@ -10,4 +10,4 @@ profile::Profile program_profile(platform::ProfileStore& store, platform::ui::To
     return profile::Profile(store, [&toolkit](std::string_view text) { show_message(toolkit, text); });
 }
 
-} // namespace shared
+} // namespace window_helpers

@@ -1,4 +1,4 @@
-#include "platform/profile_file_rules.h"
+#include "platform/profile_store/profile_file_rules.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "platform/profile_text.h"
+#include "platform/profile_store/profile_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/profile_file_rules.h"
-#include "platform/profile_text.h"
+#include "platform/profile_store/profile_file_rules.h"
+#include "platform/profile_store/profile_text.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "platform/error.h"
-#include "platform/windows/wide_text.h"
 #include "platform/windows/windows_host.h"
+#include "platform/windows_common/wide_text.h"
 #include "support/child_processes.h"
 #include "support/temp_system.h"
 #include "support/windows_programs.h"

@@ -1,4 +1,4 @@
-#include "platform/profile_utf16.h"
+#include "platform/profile_store/profile_utf16.h"
 
 namespace platform {
 namespace {

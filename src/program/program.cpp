@@ -1,18 +1,18 @@
-#include "program.h"
+#include "program/program.h"
 
 #include "app/frm_main.h"
 #include "app/reservation_list.h"
 #include "launch/connect.h"
 #include "platform/error.h"
 #include "platform/host.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/ui/console.h"
 #include "platform/ui/form.h"
 #include "platform/ui/toolkit.h"
 #include "profile/profile.h"
 #include "profile/state.h"
 #include "profile/tables.h"
-#include "shared/message.h"
+#include "window_helpers/message.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ struct Console {
     const platform::Host& host;
     platform::ui::ConsoleToolkit& toolkit;
     platform::ProfileStore store{host.windows_directory()};
-    profile::Profile profile{shared::program_profile(store, toolkit)};
+    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
 };
 
 // The lines of the main window's reservation list, built by the list itself on a form that is
@@ -44,7 +44,7 @@ std::vector<std::string> reservation_lines(Console& console) {
 
 int run_program(const platform::Host& host, platform::ui::Toolkit& toolkit) {
     platform::ProfileStore store(host.windows_directory());
-    const profile::Profile profile = shared::program_profile(store, toolkit);
+    const profile::Profile profile = window_helpers::program_profile(store, toolkit);
     profile::ProgramState state;
     app::FRM_MAIN main_window(toolkit, profile, state, host);
     return toolkit.run(main_window);

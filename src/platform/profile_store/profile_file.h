@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/encoding.h"
-#include "platform/profile_file_rules.h"
-#include "platform/profile_text.h"
+#include "platform/profile_store/profile_file_rules.h"
+#include "platform/profile_store/profile_text.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 
 #include "support/temp_system.h"
 

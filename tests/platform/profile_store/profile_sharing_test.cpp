@@ -1,5 +1,5 @@
 #include "forked_child.h"
-#include "platform/profile_file.h"
+#include "platform/profile_store/profile_file.h"
 #include "support/temp_prefix.h"
 
 #include <gtest/gtest.h>

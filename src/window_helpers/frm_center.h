@@ -2,10 +2,10 @@
 
 #include "platform/ui/form.h"
 
-namespace shared {
+namespace window_helpers {
 
 // Centres a window on the screen by its outer size, with the hourglass on the whole screen
 // while it does so. Every window calls it while loading.
 void FRM_CENTER(platform::ui::Form& form);
 
-} // namespace shared
+} // namespace window_helpers
