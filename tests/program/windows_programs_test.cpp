@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using platform::windows::to_utf8;
+using platform::windows_common::to_utf8;
 using test_support::read_file;
 using ::testing::AllOf;
 using ::testing::HasSubstr;

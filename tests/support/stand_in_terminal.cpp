@@ -13,7 +13,7 @@ int main() {
     const std::string show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? std::to_string(startup.wShowWindow)
                                                                       : std::string("default");
     const std::string text =
-        "command line " + platform::windows::to_utf8(::GetCommandLineW()) + "\nshow " + show + "\n";
+        "command line " + platform::windows_common::to_utf8(::GetCommandLineW()) + "\nshow " + show + "\n";
 
     std::wstring record(MAX_PATH, L'\0');
     record.resize(::GetModuleFileNameW(nullptr, record.data(), static_cast<DWORD>(record.size())));

@@ -19,7 +19,7 @@ namespace test_support {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::windows::to_wide;
+using platform::windows_common::to_wide;
 
 // Wine's mount manager defines a drive from this description (its own control code 32, the
 // one its drive settings use): a letter, a drive type and the host folder it shows, the

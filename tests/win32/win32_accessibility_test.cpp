@@ -40,7 +40,7 @@ std::string name_of(IAccessible& object) {
     BSTR name = nullptr;
     if (FAILED(object.get_accName(self(), &name)))
         return "(failed)";
-    const std::string text = name ? platform::windows::to_utf8(name) : "";
+    const std::string text = name ? platform::windows_common::to_utf8(name) : "";
     SysFreeString(name);
     return text;
 }

@@ -23,8 +23,8 @@ COLORREF to_colorref(ui::Colour colour);
 // nullptr for the default pointer: the window's own.
 LPCWSTR cursor_name(ui::MousePointer pointer);
 
-using platform::windows::to_utf8;
-using platform::windows::to_wide;
+using platform::windows_common::to_utf8;
+using platform::windows_common::to_wide;
 // Every line break, "\r", "\n" or "\r\n", becomes the "\r\n" that Win32 controls break at.
 std::wstring to_display_text(std::string_view utf8);
 

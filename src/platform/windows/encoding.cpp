@@ -184,7 +184,7 @@ std::string Cp932Converter::to_utf8(std::string_view bytes) {
         i += length;
     }
     decode_run(bytes.substr(run_start), wide);
-    return windows::to_utf8(wide);
+    return windows_common::to_utf8(wide);
 }
 
 std::string utf8_to_cp932(std::string_view utf8) {

@@ -1,6 +1,7 @@
 #include "platform/windows/process.h"
 
 #include "platform/error.h"
+#include "platform/windows_common/error_text.h"
 #include "platform/windows_common/wide_text.h"
 
 #include <string>
@@ -8,6 +9,9 @@
 #include <windows.h>
 
 namespace platform::windows {
+
+using windows_common::to_wide;
+
 namespace {
 
 std::string file_name_of(std::string_view program) {
@@ -33,12 +37,7 @@ bool is_folder(const std::wstring& path) {
 
 // Windows' own text of an error, in the user's language, with the program in place of its "%1".
 std::string system_message(DWORD error, const std::string& program) {
-    wchar_t buffer[1024] = {};
-    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                          error, 0, buffer, sizeof buffer / sizeof buffer[0], nullptr);
-    std::string text = windows::to_utf8(std::wstring_view(buffer, length));
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
+    std::string text = windows_common::error_text(error);
     if (const std::size_t insert = text.find("%1"); insert != std::string::npos)
         text.replace(insert, 2, program);
     return text + "（エラー番号 " + std::to_string(error) + "）";

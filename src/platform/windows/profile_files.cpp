@@ -69,7 +69,7 @@ std::wstring path_in(const fs::path& folder, std::string_view name) {
     std::wstring path = folder.native();
     if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
         path += L'\\';
-    path += windows::to_wide(name);
+    path += windows_common::to_wide(name);
     return path;
 }
 
@@ -549,7 +549,7 @@ fs::path find(const fs::path& folder, std::string_view name) {
             return folder / found.cFileName;
         }
     }
-    return folder / windows::to_wide(name);
+    return folder / windows_common::to_wide(name);
 }
 
 bool read_bytes(const fs::path& folder, std::string_view name, FileBytes& bytes) {
@@ -646,7 +646,7 @@ void remove_abandoned_temporaries(const fs::path& folder) {
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
-        const auto owner = temporary_owner(windows::to_utf8(found.cFileName));
+        const auto owner = temporary_owner(windows_common::to_utf8(found.cFileName));
         if (!owner)
             continue;
         const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(*owner));

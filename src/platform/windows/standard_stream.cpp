@@ -6,6 +6,8 @@
 
 namespace platform::windows {
 
+using windows_common::to_wide;
+
 namespace {
 
 // Redirected text is in the console's output code page, as the system's own commands write it

@@ -60,7 +60,7 @@ Drive make_drive(char letter) {
     wchar_t name[MAX_PATH + 1] = {};
     if (ready &&
         ::GetVolumeInformationW(root.c_str(), name, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0))
-        label = windows::to_utf8(name);
+        label = windows_common::to_utf8(name);
     return {letter, ready, type == DRIVE_REMOVABLE, std::move(label)};
 }
 
@@ -146,14 +146,14 @@ std::optional<std::string> WindowsHost::existing_folder(std::string_view windows
             return std::nullopt;
         if (folder.back() != L'\\')
             folder += L'\\';
-        const std::wstring candidate = folder + windows::to_wide(component);
+        const std::wstring candidate = folder + windows_common::to_wide(component);
         WIN32_FIND_DATAW found{};
         const FindHandle search(::FindFirstFileExW(candidate.c_str(), FindExInfoBasic, &found,
                                                    FindExSearchNameMatch, nullptr, 0));
         if (!search.valid() || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             return std::nullopt;
         folder += found.cFileName;
-        on_disk.components.push_back(windows::to_utf8(found.cFileName));
+        on_disk.components.push_back(windows_common::to_utf8(found.cFileName));
     }
     return on_disk.text();
 }
@@ -163,7 +163,7 @@ std::vector<std::string> WindowsHost::subfolders(std::string_view windows_path) 
     const std::optional<std::string> folder = normalised_windows_path(windows_path);
     if (!folder)
         return names;
-    std::wstring pattern = windows::to_wide(*folder);
+    std::wstring pattern = windows_common::to_wide(*folder);
     if (pattern.back() != L'\\')
         pattern += L'\\';
     pattern += L'*';
@@ -178,7 +178,7 @@ std::vector<std::string> WindowsHost::subfolders(std::string_view windows_path) 
         const std::wstring_view name = found.cFileName;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
             !(found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) && name != L"." && name != L"..")
-            names.push_back(windows::to_utf8(name));
+            names.push_back(windows_common::to_utf8(name));
     } while (::FindNextFileW(search.get(), &found));
     return names;
 }
@@ -187,7 +187,7 @@ std::string WindowsHost::current_folder(char letter) const {
     letter = ascii_lower(letter);
     const std::wstring drive{static_cast<wchar_t>(ascii_upper(letter)), L':'};
     if (const std::optional<std::wstring> full = full_path_of(drive))
-        if (const std::optional<std::string> folder = normalised_windows_path(windows::to_utf8(*full)))
+        if (const std::optional<std::string> folder = normalised_windows_path(windows_common::to_utf8(*full)))
             return *folder;
     return DrivePath{letter, {}}.text();
 }
@@ -211,7 +211,7 @@ void WindowsHost::set_current_folder(std::string_view windows_path) {
         throw path_not_found();
     const char leaving = current_drive();
     const std::wstring left = current_directory();
-    const std::wstring folder = windows::to_wide(path->text());
+    const std::wstring folder = windows_common::to_wide(path->text());
     if (!::SetCurrentDirectoryW(folder.c_str()))
         throw path_not_found();
     if (leaving != path->letter && !left.empty())

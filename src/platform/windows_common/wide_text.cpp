@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace platform::windows {
+namespace platform::windows_common {
 namespace {
 
 int length_of(std::size_t size) {
@@ -36,4 +36,4 @@ std::string to_utf8(std::wstring_view wide) {
     return utf8;
 }
 
-} // namespace platform::windows
+} // namespace platform::windows_common

@@ -245,7 +245,7 @@ std::string windows_text_of(DWORD error) {
     wchar_t buffer[1024] = {};
     const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                           error, 0, buffer, 1024, nullptr);
-    std::string text = platform::windows::to_utf8(std::wstring_view(buffer, length));
+    std::string text = platform::windows_common::to_utf8(std::wstring_view(buffer, length));
     return text.substr(0, text.find_first_of("%\r\n"));
 }
 
