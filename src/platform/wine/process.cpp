@@ -4,7 +4,6 @@
 #include "platform/windows_path.h"
 #include "platform/wine/prefix_search.h"
 #include "platform/wine/starter/protocol.h"
-#include "platform/wine/wine_host.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -322,8 +321,8 @@ std::string describe_wait_status(int status) {
 constexpr std::chrono::seconds starter_patience{30};
 
 // Through the starter: Windows itself starts the program and hands it the line unchanged.
-void start_through_starter(const WineHost& prefix, const fs::path& starter, std::string_view windows_program,
-                           std::string_view command_line) {
+void start_through_starter(const PrefixDrives& prefix, const fs::path& starter,
+                           std::string_view windows_program, std::string_view command_line) {
     const std::string program = file_name_of(windows_program);
     const fs::path wine = find_wine(program);
     std::vector<std::string> environment = child_environment(prefix.prefix());
@@ -385,11 +384,11 @@ std::vector<std::string> arguments_after_program(std::string_view command_line, 
     return split_arguments(command_line.substr(rest));
 }
 
-void start_program(const WineHost& prefix, std::string_view windows_program, std::string_view command_line) {
+void start_program(const PrefixDrives& prefix, const std::optional<fs::path>& starter,
+                   std::string_view windows_program, std::string_view command_line) {
     const std::optional<fs::path> host = prefix.to_host(windows_program);
     std::error_code error;
     const bool found = host && fs::is_regular_file(*host, error);
-    const std::optional<fs::path>& starter = prefix.starter();
     // With the starter, Windows decides whether there is a program (a path this host cannot map,
     // such as one without a drive, it completes itself); without wine to run it, a program not
     // found here is simply not there.

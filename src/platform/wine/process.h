@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/wine/prefix_drives.h"
+
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace platform {
-class WineHost;
-}
 
 namespace platform::wine {
 
@@ -24,7 +24,8 @@ namespace platform::wine {
 // message naming the cause, Windows' own text where Windows refused) for any other failure.
 // The process gets the user's environment with WINEPREFIX set to the prefix, and this
 // process's working folder; a thread of its own waits for it to end, so it leaves no zombie.
-void start_program(const WineHost& prefix, std::string_view program, std::string_view command_line);
+void start_program(const PrefixDrives& prefix, const std::optional<std::filesystem::path>& starter,
+                   std::string_view program, std::string_view command_line);
 
 // The arguments of a command line after its program, which it names first, bare or in quotes
 // (a line that names another first loses its first word, quoted or up to a blank). They follow

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/host.h"
+#include "platform/wine/prefix_drives.h"
 
 #include <filesystem>
 #include <map>
@@ -12,10 +13,9 @@
 namespace platform {
 
 // The Windows system of a Wine prefix, for the Linux build: its Windows directory, its drives
-// (the dosdevices/<letter>: links) and the mapping between Windows paths and host paths.
-// Components match ignoring ASCII case, as Wine does. It keeps the process's current folder
-// per drive, as Windows does, and starts programs through the prefix (see process.h), through
-// the starter racefeed-start.exe when it is given one.
+// and the mapping between Windows paths and host paths (PrefixDrives). It keeps the process's
+// current folder per drive, as Windows does, and starts programs through the prefix (see
+// process.h), through the starter racefeed-start.exe when it is given one.
 class WineHost final : public Host {
 public:
     explicit WineHost(std::filesystem::path prefix,
@@ -25,7 +25,8 @@ public:
     // std::nullopt when there is none.
     static std::optional<std::filesystem::path> installed_starter();
 
-    const std::filesystem::path& prefix() const { return m_prefix; }
+    const std::filesystem::path& prefix() const { return m_drives.prefix(); }
+    const wine::PrefixDrives& prefix_drives() const { return m_drives; }
     const std::optional<std::filesystem::path>& starter() const { return m_starter; }
     // drive_c/windows, found ignoring ASCII case; drive_c/windows as spelled when missing.
     std::filesystem::path windows_directory() const override;
@@ -34,21 +35,19 @@ public:
     std::vector<Drive> drives() const override;
     std::optional<Drive> drive(char letter) const override;
     // Where a drive's link points (resolved against dosdevices/); std::nullopt when no link.
-    std::optional<std::filesystem::path> drive_root(char letter) const;
+    std::optional<std::filesystem::path> drive_root(char letter) const { return m_drives.root(letter); }
 
     std::optional<std::string> existing_folder(std::string_view windows_path) const override;
     // Names starting with a dot are hidden on the prefix's drives.
     std::vector<std::string> subfolders(std::string_view windows_path) const override;
 
-    // The host path of a full Windows path ("C:\DL\HYO", doubled backslashes tolerated),
-    // matching each existing component ignoring ASCII case; components that do not exist are
-    // appended as written; "." and ".." are resolved, never above the drive's root. "C:" is the
-    // root. std::nullopt when the drive letter has no link or the text is not a drive path.
-    std::optional<std::filesystem::path> to_host(std::string_view windows_path) const;
-    // The Windows path of a host path below one of the drives, preferring the drive whose
-    // root is the deepest folder of the path (so C: wins over Z: for the prefix's drive_c).
-    // Folders are compared by identity, so links on the way (dosdevices/c:) are no detour.
-    std::optional<std::string> to_windows(const std::filesystem::path& host_path) const;
+    // See PrefixDrives.
+    std::optional<std::filesystem::path> to_host(std::string_view windows_path) const {
+        return m_drives.to_host(windows_path);
+    }
+    std::optional<std::string> to_windows(const std::filesystem::path& host_path) const {
+        return m_drives.to_windows(host_path);
+    }
 
     std::string current_folder(char letter) const override;
     char current_drive() const override { return m_current_drive; }
@@ -60,7 +59,7 @@ public:
     void start_program(std::string_view program, std::string_view command_line) const override;
 
 private:
-    std::filesystem::path m_prefix;
+    wine::PrefixDrives m_drives;
     std::optional<std::filesystem::path> m_starter;
     std::map<char, std::string> m_current_folders;
     char m_current_drive = 'c';

@@ -126,10 +126,12 @@ public:
 
     // The program with the line the connect command builds for it.
     void start(const std::string& program) const {
-        platform::wine::start_program(wine, program, program + R"( "RACEFEED")");
+        platform::wine::start_program(wine.prefix_drives(), wine.starter(), program,
+                                      program + R"( "RACEFEED")");
     }
     void start_through_starter(const std::string& program, const std::string& command_line) const {
-        platform::wine::start_program(wine_with_starter, program, command_line);
+        platform::wine::start_program(wine_with_starter.prefix_drives(), wine_with_starter.starter(), program,
+                                      command_line);
     }
 
     // What the stand-in recorded, once it has finished.
