@@ -19,7 +19,7 @@
 #include "profile/profile.h"
 #include "profile/reservation_code.h"
 #include "profile/tables.h"
-#include "window_helpers/message.h"
+#include "program/program.h"
 
 #include <algorithm>
 #include <array>
@@ -148,11 +148,10 @@ void check_lines(const std::vector<std::string>& lines, const std::vector<Slot>&
 void check_list(const racefeed_fuzz::ScratchFolder& scratch, std::string_view file) {
     racefeed_fuzz::write_file(scratch.path() / profile::RACEFEED_INI, file);
     racefeed_fuzz::make_old(scratch.path() / profile::RACEFEED_INI);
-    static platform::ProfileStore store(scratch.path());
     platform::ui::HeadlessToolkit toolkit;
-    const profile::Profile profile = window_helpers::program_profile(store, toolkit);
-    platform::ProfileTransaction transaction = profile.transaction();
-    const profile::Profile read_once = profile.through(transaction);
+    const racefeed::Program program(scratch.path(), toolkit);
+    platform::ProfileTransaction transaction = program.profile.transaction();
+    const profile::Profile read_once = program.profile.through(transaction);
     require(transaction.run([] {}), "the scratch profile could not be read");
     platform::ui::Form form(toolkit, {.name = "FRM_MAIN", .caption = "", .client = {}});
     platform::ui::ListBox list(form, "YOYAKU_LIST", {});

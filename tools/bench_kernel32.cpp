@@ -18,9 +18,8 @@
 #include "platform/encoding.h"
 #include "platform/profile_store/profile_file.h"
 #include "platform/ui/headless.h"
-#include "profile/profile.h"
 #include "profile/tables.h"
-#include "window_helpers/message.h"
+#include "program/program.h"
 #include "win32_file_age.h"
 
 #include <windows.h>
@@ -182,12 +181,11 @@ void bench_calls(const fs::path& folder, const char* size, const std::string& by
 // The program's start-up steps over its profile as it runs them now: in a new store (each
 // program start makes its own), as one transaction.
 void store_startup(const fs::path& windows_directory) {
-    platform::ProfileStore store(windows_directory);
     platform::ui::HeadlessToolkit toolkit;
-    const profile::Profile profile = window_helpers::program_profile(store, toolkit);
-    app::TerminalFolder terminal(profile);
-    platform::ProfileTransaction transaction = profile.transaction();
-    const profile::Profile in_transaction = profile.through(transaction);
+    const racefeed::Program program(windows_directory, toolkit);
+    app::TerminalFolder terminal(program.profile);
+    platform::ProfileTransaction transaction = program.profile.transaction();
+    const profile::Profile in_transaction = program.profile.through(transaction);
     transaction.run([&] { app::prepare_profile(in_transaction, terminal); });
 }
 

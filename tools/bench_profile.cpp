@@ -14,9 +14,8 @@
 #include "platform/profile_store/profile_file.h"
 #include "platform/ui/headless.h"
 #include "platform/wine/wine_host.h"
-#include "profile/profile.h"
 #include "profile/tables.h"
-#include "window_helpers/message.h"
+#include "program/program.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -124,17 +123,22 @@ private:
     fs::path m_path;
 };
 
+// What a BenchProgram's program works on, made before it: the prefix's host and the headless
+// toolkit.
+struct BenchSystem {
+    explicit BenchSystem(const BenchPrefix& prefix) : wine(prefix.path()) {}
+
+    platform::WineHost wine;
+    platform::ui::HeadlessToolkit toolkit;
+};
+
 // The program's composition over a prefix and the headless toolkit, as main() builds it.
-struct Program {
-    explicit Program(const BenchPrefix& prefix) : wine(prefix.path()), store(prefix.windows_directory()) {}
+struct BenchProgram : BenchSystem, racefeed::Program {
+    explicit BenchProgram(const BenchPrefix& prefix)
+        : BenchSystem(prefix), racefeed::Program(prefix.windows_directory(), toolkit) {}
 
     void start() { app::run_startup(toolkit, profile, state, main.reservation_list()); }
 
-    platform::WineHost wine;
-    platform::ProfileStore store;
-    platform::ui::HeadlessToolkit toolkit;
-    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
-    profile::ProgramState state;
     app::FRM_MAIN main{toolkit, profile, state, wine};
 };
 
@@ -142,7 +146,7 @@ struct Program {
 // keep the reservations and some reservations made.
 std::string program_part(std::string_view keep_state) {
     BenchPrefix prefix;
-    Program program(prefix);
+    BenchProgram program(prefix);
     program.start();
     if (keep_state == "YES") {
         program.store.write(profile_name, "SAVE", "AUTO", "YES");
@@ -391,7 +395,7 @@ void bench_startup(const Size& size, Start start, Age age, StoreUse use = StoreU
                                 : start == Start::KeptSaveNo ? profiles.kept_save_no
                                                              : profiles.kept_save_yes;
     prefix.put_profile(before, age);
-    std::optional<Program> program(std::in_place, prefix);
+    std::optional<BenchProgram> program(std::in_place, prefix);
     const FileOperations operations = record_file_operations(prefix, [&] { program->start(); });
     const std::string after = read_file(prefix.profile());
     if (start != Start::Fresh && after != before)

@@ -2,14 +2,11 @@
 // offscreen platform, against a temporary prefix with sample reservations.
 
 #include "app/frm_main.h"
-#include "platform/profile_store/profile_file.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/wine/wine_host.h"
-#include "profile/profile.h"
-#include "profile/state.h"
+#include "program/program.h"
 #include "sample_prefix.h"
-#include "window_helpers/message.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,10 +161,8 @@ int main(int argc, char** argv) {
     tools::SamplePrefix sample;
     platform::qt::QtToolkit toolkit(1, argv);
     platform::WineHost prefix(sample.path());
-    platform::ProfileStore store(prefix.windows_directory());
-    profile::Profile profile = window_helpers::program_profile(store, toolkit);
-    profile::ProgramState state;
-    app::FRM_MAIN main_form(toolkit, profile, state, prefix);
+    racefeed::Program program(prefix.windows_directory(), toolkit);
+    app::FRM_MAIN main_form(toolkit, program.profile, program.state, prefix);
 
     Session session{toolkit, main_form, folder};
     int failures = 0;

@@ -2,16 +2,13 @@
 // real Win32 controls, against a temporary Windows directory with sample reservations.
 
 #include "app/frm_main.h"
-#include "platform/profile_store/profile_file.h"
 #include "platform/win32/look.h"
 #include "platform/win32/menu_bar.h"
 #include "platform/windows/windows_host.h"
-#include "profile/profile.h"
-#include "profile/state.h"
+#include "program/program.h"
 #include "sample_profile.h"
 #include "temp_folder.h"
 #include "win32_driving.h"
-#include "window_helpers/message.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,10 +151,8 @@ int main(int argc, char** argv) {
 
     platform::WindowsHost host(windows_directory);
     Win32Toolkit toolkit;
-    platform::ProfileStore store(host.windows_directory());
-    profile::Profile profile = window_helpers::program_profile(store, toolkit);
-    profile::ProgramState state;
-    app::FRM_MAIN main_form(toolkit, profile, state, host);
+    racefeed::Program program(host.windows_directory(), toolkit);
+    app::FRM_MAIN main_form(toolkit, program.profile, program.state, host);
 
     // The mouse out of the way, so that no control shows it hovering.
     SetCursorPos(0, 0);

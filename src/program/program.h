@@ -1,5 +1,10 @@
 #pragma once
 
+#include "platform/profile_store/profile_file.h"
+#include "profile/profile.h"
+#include "profile/state.h"
+
+#include <filesystem>
 #include <ostream>
 
 namespace platform {
@@ -12,9 +17,24 @@ class Toolkit;
 
 namespace racefeed {
 
-// The program over a host and a toolkit: the profile store in the host's Windows directory,
-// the program-wide texts and the main window, served until the program ends. The program
-// itself and the start-up benchmark's probe both run exactly this. The exit status.
+// What the program's windows work on: the profile store in the Windows directory, the
+// program's profile over it, whose strict read tells its failure in the program's message box
+// on `toolkit`, and the program-wide texts. Each run of the program makes one, and so does every
+// test and tool that builds the program's windows. It shows nothing and reads no profile
+// itself; it is neither copied nor moved, as the profile refers to the store.
+struct Program {
+    Program(const std::filesystem::path& windows_directory, platform::ui::Toolkit& toolkit);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    platform::ProfileStore store;
+    profile::Profile profile;
+    profile::ProgramState state;
+};
+
+// The program over a host and a toolkit: a Program in the host's Windows directory and the main
+// window, served until the program ends. The program itself and the start-up benchmark's probe
+// both run exactly this. The exit status.
 int run_program(const platform::Host& host, platform::ui::Toolkit& toolkit);
 
 // The same composition without a window, its messages told by `messages`; neither runs the

@@ -1,12 +1,11 @@
 #include "launch/connect.h"
 #include "platform/encoding.h"
-#include "platform/profile_store/profile_file.h"
 #include "platform/ui/headless.h"
 #include "platform/wine/wine_host.h"
+#include "program/program.h"
 #include "support/child_processes.h"
 #include "support/scoped_environment.h"
 #include "support/temp_prefix.h"
-#include "window_helpers/message.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -65,7 +64,7 @@ public:
     }
 
     void connect() {
-        launch::connect_to_service(m_toolkit, m_profile, m_host, 0, launch::ConnectMode::ConnectOnly);
+        launch::connect_to_service(m_toolkit, m_program.profile, m_host, 0, launch::ConnectMode::ConnectOnly);
     }
 
     std::vector<std::string> messages() const { return m_toolkit.message_texts(); }
@@ -78,9 +77,8 @@ private:
     ScopedEnvironment m_display{"DISPLAY", std::nullopt};
     ScopedEnvironment m_wayland{"WAYLAND_DISPLAY", std::nullopt};
     test_support::TempPrefix m_profiles;
-    platform::ProfileStore m_store{m_profiles.windows_directory()};
     platform::ui::HeadlessToolkit m_toolkit;
-    profile::Profile m_profile{window_helpers::program_profile(m_store, m_toolkit)};
+    racefeed::Program m_program{m_profiles.windows_directory(), m_toolkit};
     platform::WineHost m_host;
 };
 

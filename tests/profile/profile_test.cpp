@@ -1,6 +1,5 @@
 #include "platform/error.h"
 #include "support/headless_app.h"
-#include "window_helpers/frm_center.h"
 
 #include <gtest/gtest.h>
 
@@ -37,19 +36,6 @@ TEST(Profile, LookupReadsTheTerminalsProfile) {
     app.install_terminal_profile("D:\\DATA");
     EXPECT_EQ(app.profile.lookup(profile::HIDETERM_INI, "HideTerm", "DOWNLOADPATH"), "D:\\DATA");
     EXPECT_EQ(app.profile.lookup("DOWNLOAD", "PATH"), "");
-}
-
-TEST(FrmCenter, CentresTheOuterWindowWithTheHourglassMeanwhile) {
-    HeadlessApp app;
-    platform::ui::Form form(app.toolkit, {.name = "F", .caption = "", .client = {4500, 1800}});
-    window_helpers::FRM_CENTER(form);
-    const auto screen = app.toolkit.screen_size();
-    EXPECT_EQ(form.left(), screen.width / 2 - form.width() / 2);
-    EXPECT_EQ(form.top(), screen.height / 2 - form.height() / 2);
-    EXPECT_GT(form.height(), 1800); // the caption counts
-    using platform::ui::MousePointer;
-    EXPECT_EQ(app.toolkit.screen_pointer_history(),
-              (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
 }
 
 } // namespace

@@ -1,12 +1,9 @@
 #include "folders/frm_download.h"
-#include "platform/profile_store/profile_file.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/wine/wine_host.h"
-#include "profile/profile.h"
-#include "profile/state.h"
+#include "program/program.h"
 #include "support/temp_prefix.h"
-#include "window_helpers/message.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,9 +47,7 @@ TEST(FoldersQtTest, DoubleClickInTheFolderListPicksTheFolderASingleClickOnlyHigh
     char* argv[] = {name, nullptr};
     platform::qt::QtToolkit toolkit(1, argv);
     const platform::WineHost wine(prefix.path());
-    platform::ProfileStore store(prefix.windows_directory());
-    const profile::Profile profile = window_helpers::program_profile(store, toolkit);
-    profile::ProgramState state;
+    racefeed::Program program(prefix.windows_directory(), toolkit);
 
     struct Seen {
         std::string caption, drive, after_single_click, after_double_click;
@@ -91,7 +86,7 @@ TEST(FoldersQtTest, DoubleClickInTheFolderListPicksTheFolderASingleClickOnlyHigh
             if (auto* cancel = window->findChild<QPushButton*>(QStringLiteral("Command1(1)")))
                 cancel->click();
     });
-    folders::choose_download_folder(toolkit, profile, state, wine, profile::data_kinds[3]);
+    folders::choose_download_folder(toolkit, program.profile, program.state, wine, profile::data_kinds[3]);
 
     ASSERT_TRUE(seen.clicked);
     EXPECT_EQ(seen.caption, "ﾀﾞｳﾝﾛｰﾄﾞ先指定(票数)");
@@ -99,8 +94,8 @@ TEST(FoldersQtTest, DoubleClickInTheFolderListPicksTheFolderASingleClickOnlyHigh
     EXPECT_EQ(seen.rows, 4); // c:\, DL, HYO, 競馬表
     EXPECT_EQ(seen.after_single_click, "C:\\DL");
     EXPECT_EQ(seen.after_double_click, "C:\\DL\\HYO");
-    EXPECT_EQ(store.get("RACEFEED.INI", "DOWNLOAD", "HYO_PATH"), "C:\\DL\\HYO");
-    EXPECT_EQ(state.CUR_PATH, "C:\\DL\\HYO");
+    EXPECT_EQ(program.store.get("RACEFEED.INI", "DOWNLOAD", "HYO_PATH"), "C:\\DL\\HYO");
+    EXPECT_EQ(program.state.CUR_PATH, "C:\\DL\\HYO");
 }
 
 } // namespace

@@ -1,14 +1,11 @@
 #include "app/frm_main.h"
-#include "platform/profile_store/profile_file.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/wine/wine_host.h"
-#include "profile/profile.h"
-#include "profile/state.h"
+#include "program/program.h"
 #include "support/child_processes.h"
 #include "support/scoped_environment.h"
 #include "support/temp_prefix.h"
-#include "window_helpers/message.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -53,13 +50,11 @@ TEST(LaunchQtTest, ClickOnTheConnectButtonStartsTheTerminal) {
     char* argv[] = {name, nullptr};
     platform::qt::QtToolkit toolkit(1, argv);
     const platform::WineHost wine(prefix.path());
-    platform::ProfileStore store(prefix.windows_directory());
-    const profile::Profile profile = window_helpers::program_profile(store, toolkit);
-    profile::ProgramState state;
-    app::FRM_MAIN main(toolkit, profile, state, wine);
+    racefeed::Program program(prefix.windows_directory(), toolkit);
+    app::FRM_MAIN main(toolkit, program.profile, program.state, wine);
     main.load();
     toolkit.show(main);
-    profile.INI_WRITE("騎手", "DOWNLOAD", "1");
+    program.profile.INI_WRITE("騎手", "DOWNLOAD", "1");
     main.reservation_list().YOYAKU_LIST_REFRESH();
 
     // A message box would wait for a user: note its text and close it, so that the test fails

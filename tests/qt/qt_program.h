@@ -1,14 +1,11 @@
 #pragma once
 
 #include "app/frm_main.h"
-#include "platform/profile_store/profile_file.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/wine/wine_host.h"
-#include "profile/profile.h"
-#include "profile/state.h"
+#include "program/program.h"
 #include "support/temp_prefix.h"
-#include "window_helpers/message.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -22,12 +19,23 @@
 
 namespace qt_tests {
 
+// What a program over the Qt toolkit works on, made before it: a temporary prefix whose
+// terminal profile names C:\DL, and the toolkit.
+struct QtPrefix {
+    QtPrefix() { prefix.write_windows_file("Hideterm.INI", "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n"); }
+
+    test_support::TempPrefix prefix;
+    char name[9] = "qt_tests";
+    char* argv[2] = {name, nullptr};
+    platform::qt::QtToolkit toolkit{1, argv};
+    platform::WineHost wine{prefix.path()};
+};
+
 // The program's composition over the Qt toolkit and a temporary prefix whose terminal profile
 // names C:\DL (with a folder HYO in it), the main window loaded and shown. Each other window is
 // reached as a user reaches it, through the main window.
-struct QtProgram {
-    QtProgram() {
-        prefix.write_windows_file("Hideterm.INI", "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n");
+struct QtProgram : QtPrefix, racefeed::Program {
+    QtProgram() : racefeed::Program(wine.windows_directory(), toolkit) {
         std::filesystem::create_directories(prefix.drive_c() / "DL" / "HYO");
         main.load();
         toolkit.show(main);
@@ -70,14 +78,6 @@ struct QtProgram {
         return store.get("RACEFEED.INI", section, key);
     }
 
-    test_support::TempPrefix prefix;
-    char name[9] = "qt_tests";
-    char* argv[2] = {name, nullptr};
-    platform::qt::QtToolkit toolkit{1, argv};
-    platform::WineHost wine{prefix.path()};
-    platform::ProfileStore store{wine.windows_directory()};
-    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
-    profile::ProgramState state;
     app::FRM_MAIN main{toolkit, profile, state, wine};
     platform::qt::FormWindow* main_window = nullptr;
 };

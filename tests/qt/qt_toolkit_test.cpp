@@ -1,14 +1,10 @@
 #include "app/frm_main.h"
 #include "platform/error.h"
-#include "platform/profile_store/profile_file.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/ui/form_slot.h"
-#include "platform/wine/wine_host.h"
-#include "profile/profile.h"
-#include "profile/state.h"
-#include "support/temp_prefix.h"
-#include "window_helpers/message.h"
+#include "program/program.h"
+#include "qt_program.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -67,22 +63,14 @@ bool any_window_visible() {
 }
 
 // The program's composition on a temporary prefix whose terminal profile names a download
-// folder.
-struct Program {
-    Program() { prefix.write_windows_file("Hideterm.INI", "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n"); }
+// folder, its main window made when a test asks for it.
+struct ToolkitProgram : qt_tests::QtPrefix, racefeed::Program {
+    ToolkitProgram() : racefeed::Program(wine.windows_directory(), toolkit) {}
 
-    test_support::TempPrefix prefix;
-    char name[17] = "qt_toolkit_tests";
-    char* argv[2] = {name, nullptr};
-    platform::qt::QtToolkit toolkit{1, argv};
-    platform::WineHost wine{prefix.path()};
-    platform::ProfileStore store{wine.windows_directory()};
-    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
-    profile::ProgramState state;
     std::optional<app::FRM_MAIN> main;
 };
 
-class QtToolkitTest : public ::testing::Test, protected Program {
+class QtToolkitTest : public ::testing::Test, protected ToolkitProgram {
 protected:
     // The main window loaded (the start-up has run), shown and active.
     app::FRM_MAIN& open_main() {
@@ -213,7 +201,7 @@ TEST(QtToolkitEndTest, CtrlF4AndTheCloseBoxEndTheProgramWritingNothing) {
         {"close box", [](FormWindow& w) { w.close(); }},
     };
     for (const auto& c : cases) {
-        Program program;
+        ToolkitProgram program;
         program.main.emplace(program.toolkit, program.profile, program.state, program.wine);
         program.main->load();
         const std::string before = program.prefix.read_windows_file("RACEFEED.INI");

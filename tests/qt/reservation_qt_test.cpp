@@ -1,14 +1,10 @@
 #include "platform/encoding.h"
-#include "platform/profile_store/profile_file.h"
-#include "platform/qt/qt_toolkit.h"
-#include "profile/profile.h"
 #include "profile/reservation_code.h"
-#include "profile/state.h"
 #include "profile/tables.h"
+#include "program/program.h"
+#include "qt_program.h"
 #include "reservation/frm_yoyaku.h"
 #include "reservation/frm_yoyaku2.h"
-#include "support/temp_prefix.h"
-#include "window_helpers/message.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,14 +34,9 @@ QWidget* shown_window(const QString& name) {
 
 // The editors over a temporary prefix and the Qt toolkit. A message box would wait for a
 // user: it is noted and answered, so that a test fails instead of hanging.
-struct ReservationQtTest : ::testing::Test {
-    test_support::TempPrefix prefix;
-    char name[20] = "reservation_qt_test";
-    char* argv[2] = {name, nullptr};
-    platform::qt::QtToolkit toolkit{1, argv};
-    platform::ProfileStore store{prefix.windows_directory()};
-    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
-    profile::ProgramState state;
+struct ReservationQtTest : ::testing::Test, qt_tests::QtPrefix, racefeed::Program {
+    ReservationQtTest() : racefeed::Program(prefix.windows_directory(), toolkit) {}
+
     std::vector<std::string> messages;
     QTimer closer;
 

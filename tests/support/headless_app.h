@@ -1,27 +1,27 @@
 #pragma once
 
 #include "platform/encoding.h"
-#include "platform/profile_store/profile_file.h"
 #include "platform/ui/headless.h"
-#include "profile/profile.h"
-#include "profile/state.h"
+#include "program/program.h"
 #include "support/temp_system.h"
-#include "window_helpers/message.h"
 
 #include <string>
 #include <string_view>
 
 namespace test_support {
 
-// The program's composition over a temporary Windows system and the headless toolkit, as main()
-// builds it over the real one and the program's toolkit.
-struct HeadlessApp {
+// What a HeadlessApp's program works on, made before it: a temporary Windows system and the
+// headless toolkit.
+struct HeadlessSystem {
     TempSystem system;
     platform::Host& host = system.host();
-    platform::ProfileStore store{system.windows_directory()};
     platform::ui::HeadlessToolkit toolkit;
-    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
-    profile::ProgramState state;
+};
+
+// The program's composition over a temporary Windows system and the headless toolkit, as main()
+// builds it over the real one and the program's toolkit.
+struct HeadlessApp : HeadlessSystem, racefeed::Program {
+    HeadlessApp() : racefeed::Program(system.windows_directory(), toolkit) {}
 
     // Profile texts are written in UTF-8 here and land in the file as code page 932.
     void write_ini(std::string_view name, std::string_view utf8_text) const {

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "app/frm_main.h"
-#include "platform/profile_store/profile_file.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/look.h"
 #include "platform/win32/menu_bar.h"
 #include "platform/win32/win32_toolkit.h"
-#include "profile/profile.h"
-#include "profile/state.h"
+#include "program/program.h"
 #include "support/temp_system.h"
 #include "win32_driving.h"
-#include "window_helpers/message.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +25,17 @@ namespace driving = tools::win32;
 namespace ui = platform::ui;
 using platform::win32::FormWindow;
 
+// What a Win32Program's program works on, made before it: a temporary Windows system of the
+// test's own and the Win32 toolkit.
+struct Win32System {
+    test_support::TempSystem system;
+    platform::win32::Win32Toolkit toolkit;
+};
+
 // The program's composition over the Win32 toolkit and a temporary Windows system of the
 // test's own, whose terminal profile names C:\DL (with a folder HYO in it).
-struct Win32Program {
-    Win32Program() {
+struct Win32Program : Win32System, racefeed::Program {
+    Win32Program() : racefeed::Program(system.windows_directory(), toolkit) {
         system.make_folders({"C:\\DL\\HYO"});
         store.write("Hideterm.INI", "HideTerm", "DOWNLOADPATH", "C:\\DL");
     }
@@ -81,11 +85,6 @@ struct Win32Program {
         return store.get("RACEFEED.INI", section, key);
     }
 
-    test_support::TempSystem system;
-    platform::win32::Win32Toolkit toolkit;
-    platform::ProfileStore store{system.windows_directory()};
-    profile::Profile profile{window_helpers::program_profile(store, toolkit)};
-    profile::ProgramState state;
     std::optional<app::FRM_MAIN> main;
     FormWindow* main_window = nullptr;
 };
