@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Builds RACEFEED and starts it: against the user's Wine prefix when it holds the terminal's
-# profile, otherwise against a demo prefix made under the build folder.
+# Builds RACEFEED and starts it in the Wine prefix the program itself finds (WINEPREFIX, or the
+# user's prefix that holds the terminal's profile: racefeed_wine_prefix asks the program's own
+# search). When it would find no terminal, it first makes a demo prefix in build/demo-prefix
+# (tools/make_demo_prefix.sh) and names that in WINEPREFIX.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRACEFEED_TESTS=OFF >/dev/null
-cmake --build build --target racefeed
-exec tools/run_demo.sh build
+cmake --build build --target racefeed racefeed_wine_prefix
+
+if ! prefix=$(build/tools/racefeed_wine_prefix); then
+    WINEPREFIX=$(tools/make_demo_prefix.sh "$PWD/build/demo-prefix")
+    export WINEPREFIX
+    echo "No terminal profile (Hideterm.INI) in $prefix nor in a prefix of Bottles or PlayOnLinux."
+    echo "Demo prefix: $WINEPREFIX (the stand-in terminal writes drive_c/HTERM/started.log)"
+fi
+exec build/src/racefeed

@@ -79,6 +79,10 @@ public:
     // Runs the program with a home of its own, the prefix named in WINEPREFIX unless told otherwise,
     // an empty folder for PATH and no display.
     Finished run(const std::vector<std::string>& arguments, bool name_the_prefix = true) const {
+        return run_program(RACEFEED_PROGRAM, arguments, name_the_prefix);
+    }
+    Finished run_program(const fs::path& program, const std::vector<std::string>& arguments,
+                         bool name_the_prefix) const {
         std::vector<std::string> environment{"HOME=" + home.path().string(), "PATH=" + m_bin.string(),
                                              "LANG=C.UTF-8"};
         if (name_the_prefix)
@@ -88,7 +92,7 @@ public:
             if (const char* value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);
         environment.insert(environment.end(), m_environment.begin(), m_environment.end());
-        return test_support::run_to_end(RACEFEED_PROGRAM, arguments, environment, m_scratch.path());
+        return test_support::run_to_end(program, arguments, environment, m_scratch.path());
     }
 
     // The bytes of both profiles, std::nullopt for a missing one.
@@ -217,6 +221,44 @@ TEST(CommandLineTest, ListFindsTheTerminalInABottleWhenNoPrefixIsNamed) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "調教師（現役）\n");
     EXPECT_EQ(run.errors, "racefeed: Wine prefix: " + bottle.string() + " (Bottles)\n");
+}
+
+// scripts/run.sh asks racefeed_wine_prefix whether the program would find a terminal, and makes a
+// demo prefix only when it would not: the tool must choose as the program does.
+TEST(CommandLineTest, PrefixToolNamesThePrefixTheProgramUses) {
+    struct Case {
+        const char* name;
+        const char* move_prefix_to; // below the home; nullptr: the prefix stays where it is
+        bool name_the_prefix;
+        const char* chosen; // below the home; nullptr: the prefix named
+        int status;
+    };
+    const Case cases[] = {
+        {"named, holding the terminal's profile", nullptr, true, nullptr, 0},
+        {"Wine's default holding it", ".wine", false, ".wine", 0},
+        {"a bottle holding it", ".local/share/bottles/bottles/Term", false,
+         ".local/share/bottles/bottles/Term", 0},
+        {"a prefix inside Wine's default holding it", ".wine/Term", false, ".wine", 1},
+        {"none anywhere", nullptr, false, ".wine", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        const fs::path chosen = c.chosen ? machine.home.path() / c.chosen : machine.prefix.path();
+        if (c.move_prefix_to) {
+            const fs::path moved = machine.home.path() / c.move_prefix_to;
+            fs::create_directories(moved.parent_path());
+            fs::rename(machine.prefix.path(), moved);
+        }
+        const Finished tool = machine.run_program(RACEFEED_PREFIX_TOOL, {}, c.name_the_prefix);
+        const Finished program = machine.run({"--list"}, c.name_the_prefix);
+        if (c.move_prefix_to)
+            fs::rename(machine.home.path() / c.move_prefix_to, machine.prefix.path());
+        EXPECT_EQ(tool.status, c.status);
+        EXPECT_EQ(tool.out, chosen.string() + "\n");
+        EXPECT_EQ(tool.errors, "");
+        EXPECT_THAT(program.errors, StartsWith("racefeed: Wine prefix: " + chosen.string() + " ("));
+    }
 }
 
 TEST(CommandLineTest, ConnectDoesWhatTheConnectButtonDoes) {
