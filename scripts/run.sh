@@ -13,7 +13,7 @@ cmake --build build --target racefeed racefeed_wine_prefix
 if ! prefix=$(build/tools/racefeed_wine_prefix); then
     WINEPREFIX=$(tools/make_demo_prefix.sh "$PWD/build/demo-prefix")
     export WINEPREFIX
-    echo "No terminal profile (Hideterm.INI) in $prefix nor in a prefix of Bottles or PlayOnLinux."
+    echo "The program finds no terminal profile (Hideterm.INI); it would use $prefix."
     echo "Demo prefix: $WINEPREFIX (the stand-in terminal writes drive_c/HTERM/started.log)"
 fi
 exec build/src/racefeed
