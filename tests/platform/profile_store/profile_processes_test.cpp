@@ -65,7 +65,11 @@ TEST(ProfileProcesses, TwoWritingProcessesLoseNoUpdate) {
 }
 
 // The rewriter truncates the file, writes a third of it and pauses for 30 ms: a write built on
-// what it has written so far would lose the rest, a read would see it torn.
+// what it has written so far would lose the rest, a read would see it torn. The rewriter takes no
+// lock: a store write renamed between its read and its truncation is lost, and a round it writes
+// while a store write is on its way to the rename is replaced, as beside any writer of that kind
+// (kernel32's among them). Those are counted, not held to zero; the store's own part is that it
+// never reads or builds on the half-written file.
 TEST(ProfileProcesses, AnInPlaceRewriterThatPausesNeitherTearsAReadNorLosesAKey) {
     tools::TempFolder folder("racefeed-test-");
     // What the store's guarantee rests on: the file system's times agree with the clock the store
@@ -78,10 +82,11 @@ TEST(ProfileProcesses, AnInPlaceRewriterThatPausesNeitherTearsAReadNorLosesAKey)
     const auto result = scenarios::store_beside_rewriter(writer_child(), folder.path(), {});
     EXPECT_EQ(result.kept_keys_lost, 0) << "of " << result.kept_keys;
     EXPECT_EQ(result.torn_reads, 0) << "of " << result.store.writes;
-    expect_no_loss(result.store, "store");
-    EXPECT_EQ(result.rewriter_lost, 0) << "rounds whose value a store write took away";
+    EXPECT_EQ(result.store.failed, 0) << "writes that said false, of " << result.store.writes;
     EXPECT_GT(result.rewriter_rounds, 0);
     RecordProperty("kept_keys_lost", result.kept_keys_lost);
+    RecordProperty("store_writes_lost", result.store.lost);
+    RecordProperty("rewriter_rounds_lost", result.rewriter_lost);
     if (HasFailure())
         ADD_FAILURE() << "file times against the clock: " << disagreement_ms << " ms at most before, "
                       << scenarios::file_clock_disagreement_ms(folder.path(), 20) << " ms after";
