@@ -376,6 +376,9 @@ int rewrite_child(const std::vector<std::string>& arguments) {
     wait_for_go();
     int lost = 0;
     int done = 0;
+    // The longest the file stood truncated or half written: from before the open that truncates
+    // it to after its first third was written, and from before that write to after the rest.
+    std::chrono::steady_clock::duration longest_gap{};
     for (int round = 1; round <= *rounds; ++round) {
         std::string text = read_whole(file);
         const std::size_t at = text.find("round=");
@@ -385,19 +388,26 @@ int rewrite_child(const std::vector<std::string>& arguments) {
         } else {
             text.replace(at, text.find("\r\n", at) - at, "round=" + std::to_string(round));
         }
+        const auto opening = std::chrono::steady_clock::now();
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         if (out) {
             const std::size_t first = text.size() / 3;
             out.write(text.data(), static_cast<std::streamsize>(first));
+            const auto flushing = std::chrono::steady_clock::now();
             out.flush();
+            const auto flushed = std::chrono::steady_clock::now();
             std::this_thread::sleep_for(std::chrono::milliseconds(*pause_ms));
             out.write(text.data() + first, static_cast<std::streamsize>(text.size() - first));
             out.close();
+            longest_gap =
+                std::max({longest_gap, flushed - opening, std::chrono::steady_clock::now() - flushing});
             ++done;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(*gap_ms));
     }
-    const std::string summary = "rounds " + std::to_string(done) + " lost " + std::to_string(lost) + "\n";
+    const std::string summary =
+        "rounds " + std::to_string(done) + " lost " + std::to_string(lost) + " longest_gap_us " +
+        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(longest_gap).count()) + "\n";
     std::fwrite(summary.data(), 1, summary.size(), stdout);
     return 0;
 }
@@ -728,7 +738,9 @@ BesideRewriter store_beside_rewriter(const ChildProgram& child, const fs::path& 
     const auto store_writes = writes_in(store_writer.output(), &result.torn_reads);
     std::istringstream summary(rewriter.output());
     std::string word;
-    summary >> word >> result.rewriter_rounds >> word >> result.rewriter_lost;
+    long long longest_gap_us = 0;
+    summary >> word >> result.rewriter_rounds >> word >> result.rewriter_lost >> word >> longest_gap_us;
+    result.longest_rewrite_gap_ms = static_cast<double>(longest_gap_us) / 1000;
     rewriter.wait();
     store_writer.wait();
     const platform::ProfileStore store(folder);

@@ -81,6 +81,9 @@ struct BesideRewriter {
     WriterCounts store;
     int rewriter_rounds = 0;
     int rewriter_lost = 0; // rounds whose own value a store write had taken away
+    // The longest the rewriter left the file truncated or half written, as it measured it: a
+    // store read can tell such a file only while that stays within quiet_period.
+    double longest_rewrite_gap_ms = 0;
 };
 // How far, at most, the times a file is given by a plain write stray from the clock the store
 // compares them with, in `samples` writes to a scratch file in `folder`: milliseconds the file's

@@ -95,9 +95,10 @@ void rewriter(const scenarios::ChildProgram& child) {
         .rounds = 20, .pause_ms = 30, .gap_ms = 170, .store_writes = 100, .store_pause_ms = 40};
     const auto result = scenarios::store_beside_rewriter(child, folder.path(), pace);
     std::printf("an in-place rewriter pausing %d ms between its first third and the rest, %d rounds:\n"
-                "  %d of %d kept keys lost, %d torn reads, rewriter's value taken away in %d rounds\n",
+                "  %d of %d kept keys lost, %d torn reads, rewriter's value taken away in %d rounds;\n"
+                "  the file stood half written for %.1f ms at the longest\n",
                 pace.pause_ms, result.rewriter_rounds, result.kept_keys_lost, result.kept_keys,
-                result.torn_reads, result.rewriter_lost);
+                result.torn_reads, result.rewriter_lost, result.longest_rewrite_gap_ms);
     print_counts("store", result.store);
 }
 

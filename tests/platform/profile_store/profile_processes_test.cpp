@@ -79,7 +79,18 @@ TEST(ProfileProcesses, AnInPlaceRewriterThatPausesNeitherTearsAReadNorLosesAKey)
     if (disagreement_ms > 50)
         GTEST_SKIP() << "this machine's file times stray " << disagreement_ms
                      << " ms from its clock: no read can tell a paused rewriter by them";
-    const auto result = scenarios::store_beside_rewriter(writer_child(), folder.path(), {});
+    // A pause meant to be 30 ms that a busy machine stretches past the quiet period leaves a half
+    // file that no read can tell from a whole one by its times: such a run is made again, twice.
+    const auto overran = [&](const scenarios::BesideRewriter& run) {
+        return run.longest_rewrite_gap_ms + disagreement_ms >= 90;
+    };
+    auto result = scenarios::store_beside_rewriter(writer_child(), folder.path(), {});
+    for (int again = 0; again < 2 && overran(result); ++again)
+        result = scenarios::store_beside_rewriter(writer_child(), folder.path(), {});
+    RecordProperty("longest_rewrite_gap_ms", std::to_string(result.longest_rewrite_gap_ms));
+    if (overran(result))
+        GTEST_SKIP() << "the rewriter left the file half written for " << result.longest_rewrite_gap_ms
+                     << " ms at once, three runs in a row: the machine was too busy for this test";
     EXPECT_EQ(result.kept_keys_lost, 0) << "of " << result.kept_keys;
     EXPECT_EQ(result.torn_reads, 0) << "of " << result.store.writes;
     EXPECT_EQ(result.store.failed, 0) << "writes that said false, of " << result.store.writes;
@@ -89,7 +100,8 @@ TEST(ProfileProcesses, AnInPlaceRewriterThatPausesNeitherTearsAReadNorLosesAKey)
     RecordProperty("rewriter_rounds_lost", result.rewriter_lost);
     if (HasFailure())
         ADD_FAILURE() << "file times against the clock: " << disagreement_ms << " ms at most before, "
-                      << scenarios::file_clock_disagreement_ms(folder.path(), 20) << " ms after";
+                      << scenarios::file_clock_disagreement_ms(folder.path(), 20)
+                      << " ms after; the rewriter's longest gap " << result.longest_rewrite_gap_ms << " ms";
 }
 
 // Another process, the terminal say, looking for the profile while the store replaces it.
