@@ -126,7 +126,6 @@ protected:
     };
 
     NativeToolkit() = default;
-    ~NativeToolkit() override = default;
 
     // In the order they opened: the last one is on top.
     const std::vector<OpenWindow>& open_windows() const { return m_windows; }
