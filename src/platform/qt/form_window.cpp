@@ -53,8 +53,7 @@ FormWindow::FormWindow(QtToolkit& toolkit, ui::Form& form)
     setObjectName(to_qstring(form.name()));
     set_accessible_role(*this,
                         form.role() == ui::WindowRole::Dialog ? QAccessible::Dialog : QAccessible::Window);
-    setWindowTitle(to_qstring(form.caption()));
-    setAccessibleName(to_qstring(form.caption()));
+    follow_caption();
     if (design.shows_icon)
         setWindowIcon(toolkit.program_icon());
 
@@ -84,8 +83,8 @@ FormWindow::FormWindow(QtToolkit& toolkit, ui::Form& form)
         make_view(*control);
     m_focus_mark = new FocusMark(m_client);
     set_tab_order();
-    apply_pointer();
-    setEnabled(form.enabled());
+    follow_pointer();
+    follow_enabled();
 }
 
 FormWindow::~FormWindow() {
@@ -133,13 +132,6 @@ void FormWindow::set_tab_order() {
     }
 }
 
-void FormWindow::apply_pointer() {
-    if (const auto shape = cursor_shape(m_form->pointer()))
-        setCursor(*shape);
-    else
-        unsetCursor();
-}
-
 void FormWindow::control_changed(ui::Control& control, ui::Property property) {
     if (ControlView* shown = view(control))
         shown->update(property);
@@ -150,26 +142,24 @@ void FormWindow::menu_changed(ui::MenuItem& item, ui::Property property) {
         m_menus->update(item, property);
 }
 
-void FormWindow::form_changed(ui::Property property) {
-    if (!m_form)
-        return;
-    switch (property) {
-    case ui::Property::Caption:
-        setWindowTitle(to_qstring(m_form->caption()));
-        setAccessibleName(to_qstring(m_form->caption()));
-        break;
-    case ui::Property::Place:
-        move(to_pixels(m_form->left()), to_pixels(m_form->top()));
-        break;
-    case ui::Property::Pointer:
-        apply_pointer();
-        break;
-    case ui::Property::Enabled:
-        setEnabled(m_form->enabled());
-        break;
-    default:
-        break;
-    }
+void FormWindow::follow_caption() {
+    setWindowTitle(to_qstring(m_form->caption()));
+    setAccessibleName(to_qstring(m_form->caption()));
+}
+
+void FormWindow::follow_place() {
+    move(to_pixels(m_form->left()), to_pixels(m_form->top()));
+}
+
+void FormWindow::follow_pointer() {
+    if (const auto shape = cursor_shape(m_form->pointer()))
+        setCursor(*shape);
+    else
+        unsetCursor();
+}
+
+void FormWindow::follow_enabled() {
+    setEnabled(m_form->enabled());
 }
 
 void FormWindow::follow_focus() {

@@ -45,11 +45,15 @@ public:
 
     void control_changed(ui::Control& control, ui::Property property);
     void menu_changed(ui::MenuItem& item, ui::Property property);
-    void form_changed(ui::Property property);
     // Gives the native focus to the control the form says has it, if any.
     void follow_focus();
     // Why the focus is moving now: Tab, Shift+Tab or anything else.
     Qt::FocusReason focus_reason() const { return m_focus_reason; }
+    // The form's caption, place, pointer and enabled state, shown again.
+    void follow_caption();
+    void follow_place();
+    void follow_pointer();
+    void follow_enabled();
 
     QEventLoop* modal_loop() const { return m_modal_loop; }
     void set_modal_loop(QEventLoop* loop) { m_modal_loop = loop; }
@@ -65,7 +69,6 @@ private:
     ControlView& make_view(ui::Control& control);
     bool take_key(const QKeyEvent& event);
     void set_tab_order();
-    void apply_pointer();
 
     QtToolkit& m_toolkit;
     ui::Form* m_form;

@@ -18,8 +18,6 @@
 #include <QStyle>
 #include <QWindow>
 
-#include <algorithm>
-
 namespace platform::qt {
 
 QtToolkit::QtToolkit(int argc, char** argv) : m_argc(argc) {
@@ -41,11 +39,7 @@ QtToolkit::QtToolkit(int argc, char** argv) : m_argc(argc) {
 }
 
 QtToolkit::~QtToolkit() {
-    for (const auto& open : m_windows) {
-        open.window->detach();
-        delete open.window;
-    }
-    m_windows.clear();
+    destroy_windows();
     if (m_screen_cursor_set)
         QGuiApplication::restoreOverrideCursor();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -53,45 +47,16 @@ QtToolkit::~QtToolkit() {
     m_application.reset();
 }
 
-int QtToolkit::run(ui::Form& main_form) {
-    try {
-        main_form.load();
-    } catch (const ProgramEnd& end) {
-        end_now(end.reason);
-        return m_exit_status;
-    }
-    show(main_form);
-    if (m_ending)
-        return m_exit_status;
-    const int result = QApplication::exec();
-    return m_ending ? m_exit_status : result;
+int QtToolkit::serve(ui::Form&) {
+    return QApplication::exec();
 }
 
-void QtToolkit::deliver(const std::function<void()>& action) noexcept {
-    if (m_ending)
-        return;
-    try {
-        action();
-    } catch (const ProgramEnd& end) {
-        end_now(end.reason);
-    }
-}
-
-void QtToolkit::end_now(EndReason reason) {
-    // The first end decides: a modal show rethrowing it on the way out is no second reason.
-    if (!m_ending)
-        m_exit_status = exit_status(reason);
-    m_ending = true;
+void QtToolkit::end_native_loops() {
     // An open menu goes first; a popup that will not close stops the sweep rather than hang it.
     while (QWidget* popup = QApplication::activePopupWidget()) {
         popup->close();
         if (QApplication::activePopupWidget() == popup)
             break;
-    }
-    while (!m_windows.empty()) {
-        FormWindow* window = m_windows.back().window;
-        m_windows.pop_back();
-        retire(*window);
     }
     for (QEventLoop* loop : m_modal_loops)
         loop->exit(0);
@@ -104,25 +69,16 @@ const QIcon& QtToolkit::program_icon() const {
     return *m_icon;
 }
 
-FormWindow* QtToolkit::window(const ui::Form& form) const {
-    auto found = std::find_if(m_windows.begin(), m_windows.end(),
-                              [&](const OpenWindow& open) { return open.form == &form; });
-    return found == m_windows.end() ? nullptr : found->window;
-}
-
-FormWindow& QtToolkit::open_window(ui::Form& form) {
-    if (FormWindow* existing = window(form))
-        return *existing;
-    auto* window = new FormWindow(*this, form);
-    if (!m_windows.empty()) {
+std::unique_ptr<FormWindow> QtToolkit::make_window(ui::Form& form, FormWindow* opener) {
+    auto window = std::make_unique<FormWindow>(*this, form);
+    if (opener) {
         // Keeps a dialog above the window that opened it.
         window->winId();
-        if (QWindow* opener = m_windows.back().window->windowHandle())
-            window->windowHandle()->setTransientParent(opener);
+        if (QWindow* opener_handle = opener->windowHandle())
+            window->windowHandle()->setTransientParent(opener_handle);
     }
-    m_windows.push_back({&form, window});
-    window->move(to_pixels(form.left()), to_pixels(form.top()));
-    return *window;
+    window->follow_place();
+    return window;
 }
 
 // The open windows are a stack, each modal one owned by the window under it and transient for
@@ -130,12 +86,12 @@ FormWindow& QtToolkit::open_window(ui::Form& form) {
 // user minimise takes its owners along, and restoring any of them brings back all, the top one
 // active, so that the window that blocks the others is never out of reach.
 void QtToolkit::window_state_changed(FormWindow& window) {
-    if (m_following_state || m_ending || m_windows.size() < 2)
+    if (m_following_state || ending() || open_windows().size() < 2)
         return;
     m_following_state = true;
     const bool minimised = window.isMinimized();
-    for (const auto& open : m_windows) {
-        if (open.window == &window || open.window->isMinimized() == minimised)
+    for (const auto& open : open_windows()) {
+        if (open.window.get() == &window || open.window->isMinimized() == minimised)
             continue;
         if (minimised)
             open.window->showMinimized();
@@ -143,71 +99,47 @@ void QtToolkit::window_state_changed(FormWindow& window) {
             open.window->showNormal();
     }
     if (!minimised) {
-        FormWindow* top = m_windows.back().window;
+        FormWindow* top = top_window();
         top->raise();
         top->activateWindow();
     }
     m_following_state = false;
 }
 
-void QtToolkit::retire(FormWindow& window) {
-    if (QEventLoop* loop = window.modal_loop())
+void QtToolkit::retire(std::unique_ptr<FormWindow> window) {
+    if (QEventLoop* loop = window->modal_loop())
         loop->exit(0);
-    window.set_modal_loop(nullptr);
-    window.detach();
-    window.hide();
+    window->set_modal_loop(nullptr);
+    window->detach();
+    window->hide();
     // Later, not now: the window may be in the middle of delivering the action that closed it.
-    window.deleteLater();
+    window.release()->deleteLater();
 }
 
-void QtToolkit::show(ui::Form& form) {
-    if (m_ending || form.closed())
-        return;
-    FormWindow& window = open_window(form);
-    form.focus_first();
+void QtToolkit::show_window(FormWindow& window) {
     window.follow_focus();
     window.show();
     window.raise();
     window.activateWindow();
 }
 
-void QtToolkit::show_modal(ui::Form& form) {
-    if (m_ending)
-        throw ProgramEnd{};
-    if (form.closed())
-        return;
-    FormWindow& window = open_window(form);
+void QtToolkit::serve_modal(ui::Form& form, FormWindow& window) {
     window.setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     window.set_modal_loop(&loop);
     form.focus_first();
-    window.follow_focus();
-    window.show();
-    window.raise();
-    window.activateWindow();
-    if (!form.closed() && !m_ending) {
+    show_window(window);
+    if (!form.closed() && !ending()) {
         m_modal_loops.push_back(&loop);
         loop.exec(QEventLoop::DialogExec);
         m_modal_loops.pop_back();
     }
     if (FormWindow* still_open = this->window(form); still_open && still_open->modal_loop() == &loop)
         still_open->set_modal_loop(nullptr);
-    if (m_ending)
-        throw ProgramEnd{};
-}
-
-void QtToolkit::form_closed(ui::Form& form) {
-    auto found = std::find_if(m_windows.begin(), m_windows.end(),
-                              [&](const OpenWindow& open) { return open.form == &form; });
-    if (found == m_windows.end())
-        return;
-    FormWindow* window = found->window;
-    m_windows.erase(found);
-    retire(*window);
 }
 
 void QtToolkit::message_box(std::string_view text, std::string_view title) {
-    QWidget* parent = m_windows.empty() ? nullptr : m_windows.back().window;
+    QWidget* parent = top_window();
     QMessageBox box(QMessageBox::Warning, to_qstring(title), to_display_text(text), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("message_box"));
     box.exec();
@@ -258,9 +190,7 @@ ui::Size QtToolkit::frame_extent(const ui::Form& form) const {
     return {to_twips(m_decoration_pixels.width), to_twips(m_decoration_pixels.height + menu)};
 }
 
-void QtToolkit::set_screen_pointer(ui::MousePointer pointer) {
-    // One value for the whole screen, not a stack: the default ends any hourglass.
-    m_screen_pointer = pointer;
+void QtToolkit::show_screen_pointer(ui::MousePointer pointer) {
     const auto shape = cursor_shape(pointer);
     if (!shape) {
         if (m_screen_cursor_set)
@@ -274,21 +204,6 @@ void QtToolkit::set_screen_pointer(ui::MousePointer pointer) {
         QGuiApplication::setOverrideCursor(QCursor(*shape));
         m_screen_cursor_set = true;
     }
-}
-
-void QtToolkit::control_changed(ui::Control& control, ui::Property property) {
-    if (FormWindow* shown = window(control.form()))
-        shown->control_changed(control, property);
-}
-
-void QtToolkit::menu_changed(ui::MenuItem& item, ui::Property property) {
-    if (FormWindow* shown = window(item.form()))
-        shown->menu_changed(item, property);
-}
-
-void QtToolkit::form_changed(ui::Form& form, ui::Property property) {
-    if (FormWindow* shown = window(form))
-        shown->form_changed(property);
 }
 
 } // namespace platform::qt

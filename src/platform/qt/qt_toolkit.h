@@ -1,10 +1,7 @@
 #pragma once
 
-#include "platform/error.h"
-#include "platform/ui/form.h"
-#include "platform/ui/toolkit.h"
+#include "platform/ui/native_toolkit.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,62 +15,36 @@ class FormWindow;
 
 // The real windows, with Qt 6 Widgets. It owns the application object, makes a native window
 // for a form when the form is shown and drops it when the form closes, mirrors the controls'
-// changes into the widgets and delivers user actions back to the controls. Every delivery
-// goes through deliver(): a ProgramEnd thrown by a handler closes every window and ends every
-// event loop, nested modal ones included, and run() then returns the end's exit status.
-class QtToolkit final : public ui::Toolkit {
+// changes into the widgets and delivers user actions back to the controls. A ProgramEnd from a
+// handler closes every window and ends every event loop, nested modal ones included.
+class QtToolkit final : public ui::NativeToolkit<FormWindow> {
 public:
     QtToolkit(int argc, char** argv);
     ~QtToolkit() override;
-    QtToolkit(const QtToolkit&) = delete;
-    QtToolkit& operator=(const QtToolkit&) = delete;
 
-    int run(ui::Form& main_form) override;
-
-    // Runs one user action; a ProgramEnd from it ends the program.
-    void deliver(const std::function<void()>& action) noexcept;
-    // The program is ending: no further action is delivered.
-    bool ending() const { return m_ending; }
-
-    // The native window of a form that is shown, or nullptr.
-    FormWindow* window(const ui::Form& form) const;
     // A window was minimised or restored: the others follow (see qt_toolkit.cpp).
     void window_state_changed(FormWindow& window);
     // Drawn the first time a window needs it.
     const QIcon& program_icon() const;
-
-    void show(ui::Form& form) override;
-    void show_modal(ui::Form& form) override;
-    void form_closed(ui::Form& form) override;
     void message_box(std::string_view text, std::string_view title) override;
     ui::Size screen_size() const override;
     ui::Size frame_extent(const ui::Form& form) const override;
-    void set_screen_pointer(ui::MousePointer pointer) override;
-    ui::MousePointer screen_pointer() const override { return m_screen_pointer; }
-    void control_changed(ui::Control& control, ui::Property property) override;
-    void menu_changed(ui::MenuItem& item, ui::Property property) override;
-    void form_changed(ui::Form& form, ui::Property property) override;
 
 private:
-    struct OpenWindow {
-        const ui::Form* form;
-        FormWindow* window;
-    };
-
-    FormWindow& open_window(ui::Form& form);
-    void retire(FormWindow& window);
-    void end_now(EndReason reason);
+    std::unique_ptr<FormWindow> make_window(ui::Form& form, FormWindow* opener) override;
+    void show_window(FormWindow& window) override;
+    void retire(std::unique_ptr<FormWindow> window) override;
+    int serve(ui::Form& main_form) override;
+    void serve_modal(ui::Form& form, FormWindow& window) override;
+    void end_native_loops() override;
+    void show_screen_pointer(ui::MousePointer pointer) override;
     int menu_bar_height() const;
 
     int m_argc;
     std::unique_ptr<QApplication> m_application;
     mutable std::unique_ptr<QIcon> m_icon;
-    std::vector<OpenWindow> m_windows; // in the order they opened
     std::vector<QEventLoop*> m_modal_loops;
-    bool m_ending = false;
     bool m_following_state = false;
-    int m_exit_status = 0;
-    ui::MousePointer m_screen_pointer = ui::MousePointer::Default;
     bool m_screen_cursor_set = false;
     // The border and caption the window manager adds, learnt from the first window shown.
     mutable ui::Size m_decoration_pixels;

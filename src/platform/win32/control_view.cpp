@@ -95,7 +95,7 @@ void ControlView::update(ui::Property property) {
         apply_place();
         break;
     case ui::Property::Pointer:
-        window().refresh_pointer();
+        window().follow_pointer();
         break;
     case ui::Property::Focus:
         // A window that is not shown yet takes its focus when it shows (FormWindow::show).

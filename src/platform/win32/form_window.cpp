@@ -65,7 +65,7 @@ FormWindow::FormWindow(Win32Toolkit& toolkit, ui::Form& form, HWND owner)
     make_views();
     apply_icon();
     fit_window(nullptr);
-    EnableWindow(m_handle, form.enabled());
+    follow_enabled();
     // The focus is marked from the start, not only once the keyboard has been used.
     SendMessageW(m_handle, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
@@ -243,28 +243,18 @@ void FormWindow::menu_changed(ui::MenuItem& item, ui::Property property) {
         m_menus->update(item, property);
 }
 
-void FormWindow::form_changed(ui::Property property) {
-    if (!m_form)
-        return;
-    switch (property) {
-    case ui::Property::Caption:
-        SetWindowTextW(m_handle, to_wide(m_form->caption()).c_str());
-        break;
-    case ui::Property::Place: {
-        const int system_dpi = static_cast<int>(GetDpiForSystem());
-        SetWindowPos(m_handle, nullptr, to_pixels(m_form->left(), system_dpi),
-                     to_pixels(m_form->top(), system_dpi), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        break;
-    }
-    case ui::Property::Pointer:
-        refresh_pointer();
-        break;
-    case ui::Property::Enabled:
-        EnableWindow(m_handle, m_form->enabled());
-        break;
-    default:
-        break;
-    }
+void FormWindow::follow_caption() {
+    SetWindowTextW(m_handle, to_wide(m_form->caption()).c_str());
+}
+
+void FormWindow::follow_place() {
+    const int system_dpi = static_cast<int>(GetDpiForSystem());
+    SetWindowPos(m_handle, nullptr, to_pixels(m_form->left(), system_dpi),
+                 to_pixels(m_form->top(), system_dpi), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::follow_enabled() {
+    EnableWindow(m_handle, m_form->enabled());
 }
 
 void FormWindow::follow_focus() {
@@ -326,7 +316,7 @@ void FormWindow::select_focused_text() {
     }
 }
 
-void FormWindow::refresh_pointer() {
+void FormWindow::follow_pointer() {
     POINT at{};
     GetCursorPos(&at);
     HWND under = WindowFromPoint(at);

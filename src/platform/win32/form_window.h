@@ -61,7 +61,10 @@ public:
     void show();
     void control_changed(ui::Control& control, ui::Property property);
     void menu_changed(ui::MenuItem& item, ui::Property property);
-    void form_changed(ui::Property property);
+    // The form's caption, place and enabled state, shown again.
+    void follow_caption();
+    void follow_place();
+    void follow_enabled();
     // Gives the native focus to the control the form says has it, or to its first focus.
     void follow_focus();
     // The keyboard work of the dialog manager for a message on its way to this window or one
@@ -69,7 +72,7 @@ public:
     // cancel button, Return on a button, and the menu shortcuts. true when it has been handled.
     bool translate_keys(MSG& message);
     // Shows the pointer the screen, the control under the mouse or the form asks for.
-    void refresh_pointer();
+    void follow_pointer();
     // Ends the system's menu loop of this window's menus, if one runs.
     void end_menu_loop() const;
 

@@ -7,7 +7,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <map>
 
 namespace platform::win32 {
@@ -45,50 +44,20 @@ Win32Toolkit::Win32Toolkit()
 }
 
 Win32Toolkit::~Win32Toolkit() {
-    // Dialogs before the windows that own them.
-    while (!m_windows.empty()) {
-        m_windows.back().window->detach();
-        m_windows.pop_back();
-    }
+    destroy_windows();
     m_retired.clear();
 }
 
-int Win32Toolkit::run(ui::Form& main_form) {
-    try {
-        main_form.load();
-    } catch (const ProgramEnd& end) {
-        end_now(end.reason);
-        return m_exit_status;
-    }
-    show(main_form);
-    serve_until([&] { return m_ending || main_form.closed(); });
-    return m_exit_status;
+int Win32Toolkit::serve(ui::Form& main_form) {
+    serve_until([&] { return ending() || main_form.closed(); });
+    return 0;
 }
 
-void Win32Toolkit::deliver(const std::function<void()>& action) noexcept {
-    if (m_ending)
-        return;
-    try {
-        action();
-    } catch (const ProgramEnd& end) {
-        end_now(end.reason);
-    }
-}
-
-void Win32Toolkit::end_now(EndReason reason) {
-    // The first end decides: a modal show rethrowing it on the way out is no second reason.
-    if (!m_ending)
-        m_exit_status = exit_status(reason);
-    m_ending = true;
+void Win32Toolkit::end_native_loops() {
     // An open menu runs a loop of its own: it goes first.
     EndMenu();
-    for (const auto& open : m_windows)
+    for (const auto& open : open_windows())
         open.window->end_menu_loop();
-    while (!m_windows.empty()) {
-        std::unique_ptr<FormWindow> window = std::move(m_windows.back().window);
-        m_windows.pop_back();
-        retire(std::move(window));
-    }
 }
 
 void Win32Toolkit::serve_until(const std::function<bool()>& done) {
@@ -113,19 +82,9 @@ void Win32Toolkit::serve_until(const std::function<bool()>& done) {
     }
 }
 
-FormWindow* Win32Toolkit::window(const ui::Form& form) const {
-    auto found = std::find_if(m_windows.begin(), m_windows.end(),
-                              [&](const OpenWindow& open) { return open.form == &form; });
-    return found == m_windows.end() ? nullptr : found->window.get();
-}
-
-FormWindow& Win32Toolkit::open_window(ui::Form& form) {
-    if (FormWindow* existing = window(form))
-        return *existing;
+std::unique_ptr<FormWindow> Win32Toolkit::make_window(ui::Form& form, FormWindow* opener) {
     // A dialog is owned by the window that opened it: it stays above it and off the taskbar.
-    HWND owner = m_windows.empty() ? nullptr : m_windows.back().window->handle();
-    m_windows.push_back({&form, std::make_unique<FormWindow>(*this, form, owner)});
-    return *m_windows.back().window;
+    return std::make_unique<FormWindow>(*this, form, opener ? opener->handle() : nullptr);
 }
 
 void Win32Toolkit::retire(std::unique_ptr<FormWindow> window) {
@@ -140,44 +99,24 @@ void Win32Toolkit::destroy_retired() {
     std::erase_if(m_retired, [](const std::unique_ptr<FormWindow>& window) { return !window->in_use(); });
 }
 
-void Win32Toolkit::show(ui::Form& form) {
-    if (m_ending || form.closed())
-        return;
-    FormWindow& window = open_window(form);
-    form.focus_first();
+void Win32Toolkit::show_window(FormWindow& window) {
     window.show();
 }
 
-void Win32Toolkit::show_modal(ui::Form& form) {
-    if (m_ending)
-        throw ProgramEnd{};
-    if (form.closed())
-        return;
-    FormWindow& window = open_window(form);
+void Win32Toolkit::serve_modal(ui::Form& form, FormWindow& window) {
     // Modal to the whole program: every other window waits.
-    for (const auto& open : m_windows) {
+    for (const auto& open : open_windows()) {
         if (open.window.get() != &window)
             window.disable_while_shown(open.window->handle());
     }
     form.focus_first();
-    window.show();
-    serve_until([&] { return form.closed() || m_ending; });
-    if (m_ending)
-        throw ProgramEnd{};
-}
-
-void Win32Toolkit::form_closed(ui::Form& form) {
-    auto found = std::find_if(m_windows.begin(), m_windows.end(),
-                              [&](const OpenWindow& open) { return open.form == &form; });
-    if (found == m_windows.end())
-        return;
-    std::unique_ptr<FormWindow> window = std::move(found->window);
-    m_windows.erase(found);
-    retire(std::move(window));
+    show_window(window);
+    serve_until([&] { return form.closed() || ending(); });
 }
 
 void Win32Toolkit::message_box(std::string_view text, std::string_view title) {
-    HWND owner = m_windows.empty() ? nullptr : m_windows.back().window->handle();
+    const FormWindow* top = top_window();
+    HWND owner = top ? top->handle() : nullptr;
     MessageBoxW(owner, to_display_text(text).c_str(), to_wide(title).c_str(), MB_ICONEXCLAMATION | MB_OK);
 }
 
@@ -196,30 +135,13 @@ ui::Size Win32Toolkit::frame_extent(const ui::Form& form) const {
     return {to_twips(frame.cx, dpi), to_twips(frame.cy, dpi)};
 }
 
-void Win32Toolkit::set_screen_pointer(ui::MousePointer pointer) {
-    // One value for the whole screen, not a stack: the default ends any hourglass.
-    m_screen_pointer = pointer;
+void Win32Toolkit::show_screen_pointer(ui::MousePointer pointer) {
     if (LPCWSTR name = cursor_name(pointer)) {
         SetCursor(LoadCursorW(nullptr, name));
         return;
     }
-    for (const auto& open : m_windows)
-        open.window->refresh_pointer();
-}
-
-void Win32Toolkit::control_changed(ui::Control& control, ui::Property property) {
-    if (FormWindow* shown = window(control.form()))
-        shown->control_changed(control, property);
-}
-
-void Win32Toolkit::menu_changed(ui::MenuItem& item, ui::Property property) {
-    if (FormWindow* shown = window(item.form()))
-        shown->menu_changed(item, property);
-}
-
-void Win32Toolkit::form_changed(ui::Form& form, ui::Property property) {
-    if (FormWindow* shown = window(form))
-        shown->form_changed(property);
+    for (const auto& open : open_windows())
+        open.window->follow_pointer();
 }
 
 } // namespace platform::win32
