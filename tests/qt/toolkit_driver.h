@@ -7,6 +7,7 @@
 #include "platform/wine/wine_host.h"
 #include "program/program.h"
 #include "support/temp_prefix.h"
+#include "toolkit/program_driver.h"
 #include "toolkit/user.h"
 
 #include <QAbstractButton>
@@ -55,37 +56,22 @@ struct QtPrefix {
     char* argv[2] = {name, nullptr};
     platform::qt::QtToolkit toolkit{1, argv};
     platform::WineHost wine{prefix.path()};
+
+    const platform::Host& host() const { return wine; }
+    std::filesystem::path windows_path() const { return wine.windows_directory(); }
 };
 
 // The shared toolkit suite's driver for the Qt toolkit (see toolkit/suite.h): the program's
 // composition over a temporary prefix whose terminal profile names C:\DL (with a folder HYO in
 // it), and QTest's mouse and key events sent to the real widgets. It does not call the forms'
 // own methods for what a user does.
-class QtDriver : public QtPrefix, public racefeed::Program {
+class QtDriver : public toolkit_tests::ProgramDriver<QtDriver, QtPrefix, FormWindow> {
 public:
     static constexpr std::string_view line_break = "\n";
     using Later = std::unique_ptr<QTimer>;
 
-    QtDriver() : racefeed::Program(wine.windows_directory(), toolkit) {
-        std::filesystem::create_directories(prefix.drive_c() / "DL" / "HYO");
-    }
+    QtDriver() { std::filesystem::create_directories(prefix.drive_c() / "DL" / "HYO"); }
 
-    app::FRM_MAIN& make_main() {
-        main.emplace(toolkit, profile, state, wine);
-        return *main;
-    }
-
-    app::FRM_MAIN& open_main() {
-        make_main().load();
-        toolkit.show(*main);
-        main_window = toolkit.window(*main);
-        EXPECT_TRUE(wait_until_active(*main));
-        return *main;
-    }
-
-    int run(ui::Form& form) { return toolkit.run(form); }
-    bool ending() const { return toolkit.ending(); }
-    bool shown(const ui::Form& form) const { return toolkit.window(form) != nullptr; }
     static bool any_window_visible() {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->isVisible())
@@ -93,9 +79,6 @@ public:
         return false;
     }
 
-    std::string ini(std::string_view section, std::string_view key) const {
-        return store.get("RACEFEED.INI", section, key);
-    }
     std::string read_windows_file(std::string_view file) const { return prefix.read_windows_file(file); }
     void write_windows_file(std::string_view file, std::string_view bytes) const {
         prefix.write_windows_file(file, bytes);
@@ -352,9 +335,6 @@ public:
         QWidget* modal = QApplication::activeModalWidget();
         return modal && modal != toolkit.window(form);
     }
-
-    std::optional<app::FRM_MAIN> main;
-    FormWindow* main_window = nullptr;
 
 private:
     static QString qt_name(std::string_view name) {
