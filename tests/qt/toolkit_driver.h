@@ -100,6 +100,13 @@ public:
         return timer;
     }
 
+    static bool window_shown(std::string_view form_name) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == qt_name(form_name) && window->isVisible())
+                return true;
+        return false;
+    }
+
     bool wait_until_active(const ui::Form& form) const {
         FormWindow* window = toolkit.window(form);
         return window && QTest::qWaitForWindowActive(window);
@@ -289,6 +296,20 @@ public:
     std::string caption(const ui::Form& form) const {
         FormWindow* window = toolkit.window(form);
         return window ? window->windowTitle().toStdString() : std::string{};
+    }
+    toolkit_tests::Pixels client_size(const ui::Form& form) const {
+        FormWindow* window = toolkit.window(form);
+        const QSize size = window ? window->client_area()->size() : QSize();
+        return {0, 0, size.width(), size.height()};
+    }
+    // Where a control's widget lies in its window's client area.
+    toolkit_tests::Pixels place_in_client(const ui::Form& form, std::string_view control) const {
+        FormWindow* window = toolkit.window(form);
+        QWidget* widget = widget_of(form, control);
+        if (!window || !widget)
+            return {};
+        const QPoint at = widget->mapTo(window->client_area(), QPoint(0, 0));
+        return {at.x(), at.y(), widget->width(), widget->height()};
     }
     std::vector<std::string> lines(const ui::Form& form, std::string_view list_name) const {
         std::vector<std::string> found;

@@ -11,8 +11,8 @@
 #include <vector>
 
 // The windows opened from the main window, driven by real clicks and keys: the course editor's
-// date box and OK, the personnel dialog's boxes and OK, and the download folder dialog's folder
-// list.
+// date box and OK, the personnel dialog's boxes and OK (or the end of the program when a value
+// it needs is missing), and the download folder dialog's folder list.
 namespace toolkit_tests {
 namespace {
 
@@ -96,6 +96,30 @@ TYPED_TEST(Editors, ClickOnABoxAndOkWritesThePersonnelValues) {
     EXPECT_EQ(d.ini("特別登録馬", "DOWNLOAD"), "11");
     // The list was rebuilt from the profile once the dialog had closed.
     EXPECT_EQ(d.lines(main, "List1").size(), 3u);
+}
+
+TYPED_TEST(Editors, AMissingPersonnelValueEndsTheProgramAfterItsMessageWithNoDialogShown) {
+    TypeParam d;
+    ui::Form& main = d.make_main();
+    main.load();
+    d.profile.INI_WRITE("調教師", "DOWNLOAD", "");
+    const std::string before = d.read_windows_file("RACEFEED.INI");
+    std::string text;
+    bool dialog_shown = false;
+    const auto turn = d.later([&] {
+        ASSERT_TRUE(d.wait_until_active(main));
+        const auto answer = d.answer_message_box([&](const Message& box) {
+            text = box.text;
+            dialog_shown = d.window_shown("FRM_YOYAKU2");
+        });
+        d.click(main, "CMD_YOYAKU2");
+    });
+    EXPECT_EQ(d.run(main), 1);
+    EXPECT_EQ(text, "RACEFEED.INIが正常に読み込めませんでした");
+    EXPECT_FALSE(dialog_shown);
+    EXPECT_TRUE(d.ending());
+    EXPECT_FALSE(d.any_window_visible());
+    EXPECT_EQ(d.read_windows_file("RACEFEED.INI"), before);
 }
 
 TYPED_TEST(Editors, DoubleClickInTheFolderListPicksTheFolderASingleClickOnlyHighlights) {

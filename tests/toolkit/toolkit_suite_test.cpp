@@ -20,6 +20,30 @@ using platform::EndReason;
 template <class D> class Toolkit : public ::testing::Test {};
 TYPED_TEST_SUITE(Toolkit, ::testing::Types<Driver>);
 
+// At 96 dots an inch, as the suite runs.
+TYPED_TEST(Toolkit, ClientAreasAndControlsHaveThePixelsTheirTwipsGive) {
+    TypeParam d;
+    const ui::Form& main = d.open_main();
+    // The client area is the table's size; the caption and the menu bar sit outside it.
+    EXPECT_EQ(d.client_size(main), (Pixels{0, 0, 419, 336}));
+    // A control inside a frame is placed by the frame's place.
+    struct Case {
+        const char* control;
+        Pixels place;
+    };
+    for (const Case& c : {Case{"Frame2", {6, 9, 406, 145}}, Case{"CMD_YOYAKU(4)", {210, 33, 173, 25}},
+                          Case{"List1", {15, 177, 388, 88}}, Case{"Check2", {15, 297, 205, 19}},
+                          Case{"Command1", {231, 285, 181, 40}}})
+        EXPECT_EQ(d.place_in_client(main, c.control), c.place) << c.control;
+
+    Pixels version_client;
+    d.while_open(
+        "FRM_VERSION", [&](auto& version) { version_client = d.client_size(*version.form()); },
+        [&] { version_window.open(d); });
+    EXPECT_EQ(version_client, (Pixels{0, 0, 300, 120}));
+    EXPECT_FALSE(d.ending());
+}
+
 TYPED_TEST(Toolkit, ClickOnTheConnectOnlyBoxWritesTheSwitchAndGreysTheReservations) {
     TypeParam d;
     const ui::Form& main = d.open_main();

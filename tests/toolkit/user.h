@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 // What a user does and sees, in the words every toolkit's driver takes (see suite.h).
@@ -10,6 +11,15 @@ enum class Modifiers { None, Shift, Control };
 enum class Clicks { Single, Double };
 // How text arrives that is not typed: the edit menu's paste, Shift+Insert, an input method.
 enum class Paste { Paste, ShiftInsert, InputMethod };
+
+// A place or size in pixels, comparable and printable.
+struct Pixels {
+    int left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const Pixels&, const Pixels&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Pixels& p) {
+        return out << p.left << "," << p.top << " " << p.width << "x" << p.height;
+    }
+};
 
 // A message box as the user sees it.
 struct Message {

@@ -125,6 +125,10 @@ public:
         return driving::after(0, std::move(action));
     }
 
+    static bool window_shown(std::string_view form_name) {
+        return driving::shown_window(form_name) != nullptr;
+    }
+
     bool wait_until_active(const ui::Form& form) {
         FormWindow* window = toolkit.window(form);
         return window && driving::wait_until(toolkit, [window] {
@@ -294,6 +298,24 @@ public:
     std::string caption(const ui::Form& form) const {
         FormWindow* window = toolkit.window(form);
         return window ? driving::window_text(window->handle()) : std::string{};
+    }
+    toolkit_tests::Pixels client_size(const ui::Form& form) const {
+        FormWindow* window = toolkit.window(form);
+        RECT client{};
+        if (window)
+            GetClientRect(window->handle(), &client);
+        return {0, 0, client.right, client.bottom};
+    }
+    // Where a control's window lies in its window's client area.
+    toolkit_tests::Pixels place_in_client(const ui::Form& form, std::string_view control) const {
+        FormWindow* window = toolkit.window(form);
+        HWND handle = handle_of(form, control);
+        RECT place{};
+        if (window && handle) {
+            GetWindowRect(handle, &place);
+            MapWindowPoints(nullptr, window->handle(), reinterpret_cast<POINT*>(&place), 2);
+        }
+        return {place.left, place.top, place.right - place.left, place.bottom - place.top};
     }
     std::vector<std::string> lines(const ui::Form& form, std::string_view list_name) const {
         std::vector<std::string> found;

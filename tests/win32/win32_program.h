@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <ostream>
-
 // What the Win32 toolkit's own tests reach beyond the suite's driver: the program's windows by
 // name, and places and sizes in pixels.
 namespace win32_tests {
@@ -13,6 +11,7 @@ namespace win32_tests {
 using toolkit_tests::course_editor;
 using toolkit_tests::folder_dialog;
 using toolkit_tests::personnel_dialog;
+using toolkit_tests::Pixels;
 using toolkit_tests::ProgramWindow;
 using toolkit_tests::version_window;
 
@@ -23,15 +22,6 @@ inline RECT client_rect_of(HWND parent, HWND control) {
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
     return place;
 }
-
-// A place or size in pixels, comparable and printable.
-struct Pixels {
-    int left = 0, top = 0, width = 0, height = 0;
-    friend bool operator==(const Pixels&, const Pixels&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Pixels& p) {
-        return out << p.left << "," << p.top << " " << p.width << "x" << p.height;
-    }
-};
 
 inline Pixels client_size(HWND window) {
     RECT client{};

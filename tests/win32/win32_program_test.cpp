@@ -48,28 +48,4 @@ TEST_F(Win32ProgramTest, ClickOnTheConnectButtonStartsTheTerminal) {
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
-TEST(Win32ProgramEndTest, AMissingPersonnelValueEndsTheProgramAfterItsMessageWithNoDialogShown) {
-    Win32Program program;
-    program.main.emplace(program.toolkit, program.profile, program.state, program.system.host());
-    program.main->load();
-    program.profile.INI_WRITE("調教師", "DOWNLOAD", "");
-    const std::string before = program.system.read_windows_file("RACEFEED.INI");
-    std::string text;
-    bool dialog_shown = false;
-    const driving::Scheduled turn = driving::after(0, [&] {
-        const driving::Scheduled answer = answer_message_box(program.toolkit, [&](HWND box) {
-            text = driving::message_box_text(box);
-            dialog_shown = driving::shown_window("FRM_YOYAKU2") != nullptr;
-        });
-        program.main_window = program.toolkit.window(*program.main);
-        driving::click(program.control("CMD_YOYAKU2"));
-    });
-    EXPECT_EQ(program.toolkit.run(*program.main), 1);
-    EXPECT_EQ(text, "RACEFEED.INIが正常に読み込めませんでした");
-    EXPECT_FALSE(dialog_shown);
-    EXPECT_TRUE(program.toolkit.ending());
-    EXPECT_FALSE(any_window_visible());
-    EXPECT_EQ(program.system.read_windows_file("RACEFEED.INI"), before);
-}
-
 } // namespace

@@ -11,7 +11,8 @@ using namespace win32_tests;
 
 class Win32ToolkitTest : public ::testing::Test, protected Win32Program {};
 
-TEST_F(Win32ToolkitTest, ClientAreasAndControlsHaveThePixelsTheirTwipsGive) {
+// The places of the controls are in the suite, at 96 dpi as here.
+TEST_F(Win32ToolkitTest, WindowsFollowTheirMonitorsDpiAndHaveTheTitleBarsTheirFormsAskFor) {
     open_main();
     FormWindow& window = *main_window;
     // The manifest has each window follow its own monitor's DPI; the figures below are 96's.
@@ -19,35 +20,17 @@ TEST_F(Win32ToolkitTest, ClientAreasAndControlsHaveThePixelsTheirTwipsGive) {
               DPI_AWARENESS_PER_MONITOR_AWARE);
     ASSERT_EQ(window.dpi(), 96);
     HWND handle = window.handle();
-    // The client area is the table's size; the caption and the menu bar sit above it.
-    EXPECT_EQ(client_size(handle), (Pixels{0, 0, 419, 336}));
     const auto style = GetWindowLongPtrW(handle, GWL_STYLE);
     EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX | WS_SYSMENU),
               WS_MINIMIZEBOX | WS_SYSMENU);
     EXPECT_EQ(driving::window_text(handle), "RACEFEED");
     EXPECT_NE(SendMessageW(handle, WM_GETICON, ICON_SMALL, 0), 0);
-    // A control inside a frame is placed by the frame's place.
-    struct Case {
-        const char* control;
-        Pixels place;
-    };
-    for (const Case& c : {Case{"Frame2", {6, 9, 406, 145}}, Case{"CMD_YOYAKU(4)", {210, 33, 173, 25}},
-                          Case{"List1", {15, 177, 388, 88}}, Case{"Check2", {15, 297, 205, 19}},
-                          Case{"Command1", {231, 285, 181, 40}}})
-        EXPECT_EQ(place_in(handle, control(c.control)), c.place) << c.control;
-
-    Pixels version_client;
     LONG_PTR version_style = 0;
     while_open(
         "FRM_VERSION",
-        [&](FormWindow& version) {
-            version_client = client_size(version.handle());
-            version_style = GetWindowLongPtrW(version.handle(), GWL_STYLE);
-        },
+        [&](FormWindow& version) { version_style = GetWindowLongPtrW(version.handle(), GWL_STYLE); },
         [&] { choose_menu_item("VER"); });
-    EXPECT_EQ(version_client, (Pixels{0, 0, 300, 120}));
     EXPECT_EQ(version_style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
-    EXPECT_FALSE(toolkit.ending());
 }
 
 TEST_F(Win32ToolkitTest, ANewDpiRedrawsTheWindowAndItsControlsAtIt) {
@@ -57,7 +40,7 @@ TEST_F(Win32ToolkitTest, ANewDpiRedrawsTheWindowAndItsControlsAtIt) {
     GetWindowRect(window.handle(), &suggested);
     SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(window.dpi(), 144);
-    EXPECT_EQ(client_size(window.handle()), (Pixels{0, 0, 629, 504}));
+    EXPECT_EQ(win32_tests::client_size(window.handle()), (Pixels{0, 0, 629, 504}));
     EXPECT_EQ(place_in(window.handle(), control("Command1")), (Pixels{347, 428, 272, 60}));
     EXPECT_EQ(place_in(window.handle(), control("CMD_YOYAKU(4)")), (Pixels{315, 50, 260, 38}));
     LOGFONTW font{};
