@@ -1,11 +1,9 @@
 #pragma once
 
-#include "app/frm_main.h"
 #include "platform/qt/control_view.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/wine/wine_host.h"
-#include "program/program.h"
 #include "support/temp_prefix.h"
 #include "toolkit/program_driver.h"
 #include "toolkit/user.h"
@@ -36,7 +34,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "app/frm_main.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/look.h"
 #include "platform/win32/menu_bar.h"
 #include "platform/win32/win32_toolkit.h"
-#include "program/program.h"
 #include "support/temp_system.h"
 #include "toolkit/program_driver.h"
 #include "toolkit/user.h"
@@ -15,7 +13,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -417,6 +414,7 @@ private:
     }
 };
 
+// The Win32 toolkit's own tests call it by what it makes.
 using Win32Program = Win32Driver;
 
 } // namespace win32_tests
