@@ -1,4 +1,3 @@
-#include "program_windows.h"
 #include "qt_program.h"
 
 #include <QAccessible>
@@ -129,17 +128,17 @@ TEST(Accessibility, CourseEditorBoxesAndFieldsAreReadByCourseAndColumnOrUnit) {
         [&](FormWindow& window) {
             expect_accessible(window, QAccessible::Dialog, "ダウンロード予約設定", names);
         },
-        [&] { qt_tests::course_editor.open(program); });
+        [&] { toolkit_tests::course_editor.open(program); });
 }
 
 TEST(Accessibility, DialogsAreDialogsAndTheirControlsAreReadByWhatTheyShowOrAre) {
     struct Case {
-        const qt_tests::ProgramWindow* window;
+        const toolkit_tests::ProgramWindow* window;
         std::string caption;
         Names names;
     };
     const Case cases[] = {
-        {&qt_tests::version_window,
+        {&toolkit_tests::version_window,
          "ﾊﾞｰｼﾞｮﾝ情報",
          {{"Image1", "RACEFEED"},
           {"Label1(0)", "RACEFEED"},
@@ -148,7 +147,7 @@ TEST(Accessibility, DialogsAreDialogsAndTheirControlsAreReadByWhatTheyShowOrAre)
           {"Label1(3)", "Version 2.00"},
           {"Label1(4)", "ご連絡は配布元の窓口へ"},
           {"Command1", "ＯＫ"}}},
-        {&qt_tests::personnel_dialog,
+        {&toolkit_tests::personnel_dialog,
          "ダウンロード予約設定",
          {{"TXT_TITLE", "騎手･調教師･特別登録馬"},
           {"Check1(0)", "騎手（現役）"},
@@ -157,7 +156,7 @@ TEST(Accessibility, DialogsAreDialogsAndTheirControlsAreReadByWhatTheyShowOrAre)
           {"Check1(3)", "特別登録馬（競走馬）"},
           {"Command1(0)", "ＯＫ"},
           {"Command1(1)", "キャンセル"}}},
-        {&qt_tests::folder_dialog,
+        {&toolkit_tests::folder_dialog,
          "ﾀﾞｳﾝﾛｰﾄﾞ先指定(票数)",
          {{"Label1", "C:\\DL"},
           {"Dir1", "フォルダ"},
