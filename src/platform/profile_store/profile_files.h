@@ -22,7 +22,9 @@
 // - A read is made again until the file stays the same while it is read (check_read), a bounded
 //   number of times: a file whose bytes changed less than quiet_period ago is read again once
 //   they have been quiet that long, and a recent one a second time under the writers' lock, so
-//   that a writer rewriting it in place and paused halfway is waited for, not read half written.
+//   that a writer rewriting it in place is waited for, not read half written, as long as it
+//   leaves the file half written for less than quiet_period at a time. A writer of another
+//   program that takes no lock can still lose a write of this one, or have its own replaced.
 // - Never absent: a write flushes a new file beside the old one and renames it over the old name
 //   in one step, so that a reader or a crash sees the old file or the new one, never a mix and
 //   never none. A file that is missing when a write reads it is looked for again under the lock
