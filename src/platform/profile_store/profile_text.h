@@ -46,8 +46,8 @@ std::optional<std::string> profile_write(std::string_view file_bytes, std::strin
                                          std::string_view key, std::string_view value);
 
 // The sections of a code page 932 file, found once, and the key lines of each section once it is
-// read from: so that many reads in the same bytes (the store's, while the file stays as it was)
-// need not look for them again. It reads as profile_read does, given the bytes it was made
+// read from: so that many reads in the same bytes (a transaction's, while its bytes stay as they
+// were) need not look for them again. It reads as profile_read does, given the bytes it was made
 // from; a UTF-16LE file has no sections here.
 class ProfileIndex {
 public:
@@ -85,15 +85,6 @@ private:
     const std::vector<KeyLine>* keys_of(std::string_view file_bytes, std::string_view section);
 
     std::vector<Section> m_sections;
-    // Of each section, side by side: the length of its name and its first unit without ASCII
-    // case, which tell most names apart without touching the file.
-    struct Tag {
-        std::uint32_t size;
-        unsigned first;
-    };
-    std::vector<Tag> m_tags;
-    // The section found last: runs of calls name one section again and again.
-    Section* m_last_found = nullptr;
 };
 
 // The cut of a code page 932 value to the reader's 80-byte result buffer (79 bytes and its NUL),
