@@ -578,6 +578,8 @@ ProfileIndex::ProfileIndex(std::string_view file_bytes) {
         const Cp932Text name = parse_line(file.sub(line.begin, line.end)).name;
         const std::size_t name_begin = offset_in(file_bytes, name);
         m_sections.push_back({name_begin, name_begin + name.size(), line.next, file.size()});
+        m_tags.push_back({static_cast<std::uint32_t>(std::min<std::size_t>(name.size(), UINT32_MAX)),
+                          name.empty() ? 0 : ascii_upper(name.unit(0))});
     }
 }
 
@@ -620,10 +622,19 @@ const std::vector<ProfileIndex::KeyLine>* ProfileIndex::keys_of(std::string_view
                                                                 std::string_view section) {
     const Cp932Text file(file_bytes);
     const Cp932Text section_name(section);
-    // Only the first section of the name counts. Its key lines are found the first time.
-    for (Section& candidate : m_sections) {
-        if (!names_match(file.sub(candidate.name_begin, candidate.name_end), section_name))
-            continue;
+    const unsigned first = ascii_upper(section_name.unit(0));
+    auto names = [&](const Section& candidate) {
+        return names_match(file.sub(candidate.name_begin, candidate.name_end), section_name);
+    };
+    // The section found last is the first of its name.
+    Section* found = m_last_found && names(*m_last_found) ? m_last_found : nullptr;
+    for (std::size_t i = 0; !found && i < m_tags.size(); ++i)
+        if (m_tags[i].size == section_name.size() && m_tags[i].first == first && names(m_sections[i]))
+            found = &m_sections[i];
+    if (found) {
+        m_last_found = found;
+        Section& candidate = *found;
+        // Only the first section of the name counts. Its key lines are found the first time.
         if (!candidate.keys_found) {
             find_key_lines(file_bytes, candidate.body, candidate.end, candidate.keys);
             candidate.keys_found = true;

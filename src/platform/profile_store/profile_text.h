@@ -85,6 +85,15 @@ private:
     const std::vector<KeyLine>* keys_of(std::string_view file_bytes, std::string_view section);
 
     std::vector<Section> m_sections;
+    // Of each section, side by side: the length of its name and its first unit without ASCII
+    // case, which tell most names apart without touching the file.
+    struct Tag {
+        std::uint32_t size;
+        unsigned first;
+    };
+    std::vector<Tag> m_tags;
+    // The section found last: runs of calls name one section again and again.
+    Section* m_last_found = nullptr;
 };
 
 // The cut of a code page 932 value to the reader's 80-byte result buffer (79 bytes and its NUL),
