@@ -153,7 +153,7 @@ public:
             require(value == m_values[index],
                     "a read returns another value than before with no write between",
                     [&] { return describe(m_file.bytes, call) + compared(m_values[index], value); });
-            // The index of the sections, kept over the reads of one file as the store keeps it.
+            // The index of the sections, kept over the reads of the same bytes as a transaction keeps it.
             if (m_file.encoding == Encoding::Cp932) {
                 const std::string indexed = m_index.read(m_file.bytes, call.section.cp932, call.key.cp932);
                 require(indexed == value, "the index of the sections reads another value",

@@ -12,26 +12,6 @@ namespace {
 // Far more than the program's own names; beyond it the names are converted afresh.
 constexpr std::size_t max_names = 1024;
 
-// Files up to this size have their sections found once while their bytes stay the same. Beyond
-// it comparing the bytes would cost about as much as finding the sections again.
-constexpr std::size_t max_indexed_bytes = 64 << 10;
-
-// The room a read used is kept for the next read, unless it is large: a profile is a few
-// kilobytes, and the program keeps no more than that between calls.
-class ReleaseLargeRoom {
-public:
-    explicit ReleaseLargeRoom(profile_files::FileBytes& bytes) : m_bytes(bytes) {}
-    ~ReleaseLargeRoom() {
-        if (m_bytes.capacity() > 1 << 20)
-            m_bytes = profile_files::FileBytes();
-    }
-    ReleaseLargeRoom(const ReleaseLargeRoom&) = delete;
-    ReleaseLargeRoom& operator=(const ReleaseLargeRoom&) = delete;
-
-private:
-    profile_files::FileBytes& m_bytes;
-};
-
 bool is_bare_name(std::string_view file) {
     if (file.empty() || (file[0] == '.' && (file.size() == 1 || (file.size() == 2 && file[1] == '.'))))
         return false;
@@ -50,88 +30,59 @@ std::filesystem::path ProfileStore::host_path(std::string_view file) const {
     return profile_files::find(m_windows_directory, file);
 }
 
-const ProfileStore::Names::value_type& ProfileStore::file_name(std::string_view utf8) const {
+const std::string& ProfileStore::cp932_name(std::string_view utf8) const {
     if (const auto found = m_names.find(utf8); found != m_names.end())
-        return *found;
-    return *m_names.emplace(std::string(utf8), FileName{m_converter.to_cp932(utf8), std::nullopt}).first;
+        return found->second;
+    return m_names.emplace(std::string(utf8), m_converter.to_cp932(utf8)).first->second;
 }
 
-const std::string& ProfileStore::utf16_of(const FileName& name) const {
-    if (!name.utf16)
-        name.utf16 = utf8_to_utf16le(m_converter.to_utf8(name.cp932));
-    return *name.utf16;
-}
-
-const ProfileStore::FileName& ProfileStore::recent_file_name(std::string_view utf8) const {
-    // The names mostly come from the program's tables, at the same places call after call: a
-    // place remembered with its name spares hashing it; the name itself is compared all the same.
-    // Mixed, as the names of a table lie a few bytes apart.
-    const auto place = reinterpret_cast<std::uintptr_t>(utf8.data()) + utf8.size();
-    const Names::value_type*& recent =
-        m_recent[static_cast<std::size_t>((place * 0x9E3779B97F4A7C15ull) >> 57) % m_recent.size()];
-    if (!recent || recent->first != utf8)
-        recent = &file_name(utf8);
-    return recent->second;
-}
-
-std::pair<const ProfileStore::FileName&, const ProfileStore::FileName&>
-ProfileStore::file_names(std::string_view section, std::string_view key) const {
-    if (m_names.size() + 2 > max_names) {
+std::pair<const std::string&, const std::string&> ProfileStore::cp932_names(std::string_view section,
+                                                                            std::string_view key) const {
+    if (m_names.size() + 2 > max_names)
         m_names.clear();
-        m_recent.fill(nullptr);
-    }
-    const FileName& section_name = recent_file_name(section);
-    return {section_name, recent_file_name(key)};
+    const std::string& section_name = cp932_name(section);
+    return {section_name, cp932_name(key)};
 }
 
-std::array<const ProfileStore::FileName*, 3>
-ProfileStore::write_texts(std::string_view section, std::string_view key, std::string_view value) const {
-    if (m_names.size() + 3 > max_names) {
+std::array<const std::string*, 3> ProfileStore::write_texts(std::string_view section, std::string_view key,
+                                                            std::string_view value) const {
+    if (m_names.size() + 3 > max_names)
         m_names.clear();
-        m_recent.fill(nullptr);
-    }
-    const FileName* section_name = &recent_file_name(section);
-    const FileName* key_name = &recent_file_name(key);
-    return {section_name, key_name, &recent_file_name(value)};
+    const std::string* section_name = &cp932_name(section);
+    const std::string* key_name = &cp932_name(key);
+    return {section_name, key_name, &cp932_name(value)};
 }
 
-ProfileIndex& ProfileStore::index_of(std::string_view text) const {
-    if (!m_index || m_indexed != text) {
-        m_index.emplace(text);
-        m_indexed.assign(text);
-    }
-    return *m_index;
+std::string ProfileStore::utf16_of(std::string_view cp932) const {
+    return utf8_to_utf16le(m_converter.to_utf8(cp932));
 }
 
 std::string ProfileStore::value_in(std::string_view bytes, std::string_view section, std::string_view key,
                                    ProfileIndex* index) const {
-    const auto [section_name, key_name] = file_names(section, key);
+    const auto [section_name, key_name] = cp932_names(section, key);
     if (!is_utf16_profile(bytes))
-        return m_converter.to_utf8(index ? index->read(bytes, section_name.cp932, key_name.cp932)
-                                         : profile_read(bytes, section_name.cp932, key_name.cp932));
+        return m_converter.to_utf8(index ? index->read(bytes, section_name, key_name)
+                                         : profile_read(bytes, section_name, key_name));
     // Returned as the narrow reader returns it: in code page 932, cut to its buffer.
     const std::string value =
         utf16le_to_utf8(profile_read_utf16(bytes, utf16_of(section_name), utf16_of(key_name)));
     return m_converter.to_utf8(cut_to_result_buffer(m_converter.to_cp932(value)));
 }
 
-std::optional<ProfileEdit> ProfileStore::edit_in(std::string_view bytes, const FileName& section,
-                                                 const FileName& key, std::string_view value_bytes) const {
+std::optional<ProfileEdit> ProfileStore::edit_in(std::string_view bytes, std::string_view section,
+                                                 std::string_view key, std::string_view value_bytes) const {
     if (!is_utf16_profile(bytes))
-        return profile_edit(bytes, section.cp932, key.cp932, value_bytes);
-    return profile_edit_utf16(bytes, utf16_of(section), utf16_of(key),
-                              utf8_to_utf16le(m_converter.to_utf8(value_bytes)));
+        return profile_edit(bytes, section, key, value_bytes);
+    return profile_edit_utf16(bytes, utf16_of(section), utf16_of(key), utf16_of(value_bytes));
 }
 
 std::string ProfileStore::get(std::string_view file, std::string_view section, std::string_view key) const {
     if (!is_bare_name(file))
         return {};
-    const ReleaseLargeRoom release(m_bytes);
-    if (!profile_files::read_bytes(m_windows_directory, file, m_bytes))
+    profile_files::FileBytes bytes;
+    if (!profile_files::read_bytes(m_windows_directory, file, bytes))
         return {};
-    const std::string_view text = m_bytes.view();
-    return value_in(text, section, key,
-                    !is_utf16_profile(text) && text.size() <= max_indexed_bytes ? &index_of(text) : nullptr);
+    return value_in(bytes.view(), section, key, nullptr);
 }
 
 bool ProfileStore::write(std::string_view file, std::string_view section, std::string_view key,
@@ -140,9 +91,9 @@ bool ProfileStore::write(std::string_view file, std::string_view section, std::s
         return false;
     // Named references, not a structured binding: lambdas capture those only from C++20 on, which
     // not every compiler of the builds has.
-    const auto names = file_names(section, key);
-    const FileName& section_name = names.first;
-    const FileName& key_name = names.second;
+    const auto names = cp932_names(section, key);
+    const std::string& section_name = names.first;
+    const std::string& key_name = names.second;
     const std::string value_bytes = m_converter.to_cp932(value);
     return profile_files::update(m_windows_directory, file, [&](std::string_view old_bytes) {
         return edit_in(old_bytes, section_name, key_name, value_bytes);
@@ -179,9 +130,9 @@ bool ProfileTransaction::write(std::string_view section, std::string_view key, s
         return false;
     // The values of a run are few, as its names are: converted once each.
     const auto [section_name, key_name, value_text] = m_store.write_texts(section, key, value);
-    const std::string& value_bytes = value_text->cp932;
+    const std::string& value_bytes = *value_text;
     // Most writes of a run change nothing: those are told by the index, which they keep.
-    if (m_index && m_index->leaves_unchanged(m_bytes, section_name->cp932, key_name->cp932, value_bytes))
+    if (m_index && m_index->leaves_unchanged(m_bytes, *section_name, *key_name, value_bytes))
         return true;
     const auto edit = m_store.edit_in(m_bytes, *section_name, *key_name, value_bytes);
     if (!edit)
@@ -198,10 +149,10 @@ bool ProfileTransaction::write(std::string_view section, std::string_view key, s
 
 bool ProfileTransaction::run(const std::function<void()>& steps) {
     {
-        const ReleaseLargeRoom release(m_store.m_bytes);
-        const bool read = is_bare_name(m_file) &&
-                          profile_files::read_bytes(m_store.windows_directory(), m_file, m_store.m_bytes);
-        start(read ? std::optional(m_store.m_bytes.view()) : std::nullopt);
+        profile_files::FileBytes bytes;
+        const bool read =
+            is_bare_name(m_file) && profile_files::read_bytes(m_store.windows_directory(), m_file, bytes);
+        start(read ? std::optional(bytes.view()) : std::nullopt);
     }
     steps();
     if (!m_readable || !m_changed) {

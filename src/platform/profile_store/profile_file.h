@@ -5,7 +5,6 @@
 #include "platform/profile_store/profile_text.h"
 
 #include <array>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -48,47 +47,33 @@ public:
 private:
     friend class ProfileTransaction;
 
-    // A section or key name as each kind of file holds it.
-    struct FileName {
-        std::string cp932;
-        // Its code page 932 text in UTF-16LE, as the narrow functions pass it on: made when a
-        // UTF-16LE file first needs it (utf16_of).
-        mutable std::optional<std::string> utf16;
-    };
-    const std::string& utf16_of(const FileName& name) const;
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
     };
-    // Converted once each: the program uses a few dozen names again and again.
-    using Names = std::unordered_map<std::string, FileName, NameHash, std::equal_to<>>;
-    std::pair<const FileName&, const FileName&> file_names(std::string_view section,
-                                                           std::string_view key) const;
+    // The code page 932 text of each name, converted once: the program uses a few dozen names
+    // again and again.
+    using Names = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
+    const std::string& cp932_name(std::string_view utf8) const;
+    std::pair<const std::string&, const std::string&> cp932_names(std::string_view section,
+                                                                  std::string_view key) const;
     // The same for a write's names and value.
-    std::array<const FileName*, 3> write_texts(std::string_view section, std::string_view key,
-                                               std::string_view value) const;
-    const Names::value_type& file_name(std::string_view utf8) const;
-    const FileName& recent_file_name(std::string_view utf8) const;
+    std::array<const std::string*, 3> write_texts(std::string_view section, std::string_view key,
+                                                  std::string_view value) const;
+    // Code page 932 text in UTF-16LE, as the narrow functions pass it on to a UTF-16LE file.
+    std::string utf16_of(std::string_view cp932) const;
 
     // What get and write make of a file's bytes: the value as get returns it (found through
     // `index`, of those bytes, when there is one), and the write as an edit of the bytes.
     std::string value_in(std::string_view bytes, std::string_view section, std::string_view key,
                          ProfileIndex* index) const;
-    std::optional<ProfileEdit> edit_in(std::string_view bytes, const FileName& section, const FileName& key,
+    std::optional<ProfileEdit> edit_in(std::string_view bytes, std::string_view section, std::string_view key,
                                        std::string_view value_bytes) const;
 
     std::filesystem::path m_windows_directory;
     // Kept open across calls; converting does not change what the store holds.
     mutable Cp932Converter m_converter;
     mutable Names m_names;
-    mutable std::array<const Names::value_type*, 128> m_recent{};
-    // The room the last read used, for the next one; what it holds means nothing between calls.
-    mutable profile_files::FileBytes m_bytes;
-    // The sections of the bytes the last get read, found again only when the bytes differ: the
-    // file is read afresh all the same.
-    ProfileIndex& index_of(std::string_view text) const;
-    mutable std::string m_indexed;
-    mutable std::optional<ProfileIndex> m_index;
 };
 
 // A run of gets and writes of one file that reaches the file as one write. They are made on the

@@ -46,8 +46,8 @@ std::optional<std::string> profile_write(std::string_view file_bytes, std::strin
                                          std::string_view key, std::string_view value);
 
 // The sections of a code page 932 file, found once, and the key lines of each section once it is
-// read from: so that many reads in the same bytes (the store's, while the file stays as it was)
-// need not look for them again. It reads as profile_read does, given the bytes it was made
+// read from: so that many reads in the same bytes (a transaction's, while its bytes stay as they
+// were) need not look for them again. It reads as profile_read does, given the bytes it was made
 // from; a UTF-16LE file has no sections here.
 class ProfileIndex {
 public:

@@ -416,25 +416,21 @@ enum class Renamed { Done, Exists, Held, Failed };
 
 Renamed rename_over(FileHandle& temporary, const std::wstring& temporary_path, const std::wstring& target,
                     bool replace) {
-    static std::atomic<bool> posix_rename{true};
-    if (posix_rename) {
-        const std::size_t name_bytes = target.size() * sizeof(wchar_t);
-        std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
-        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-        rename->Flags = (replace ? rename_replace : 0) | rename_posix;
-        rename->FileNameLength = static_cast<DWORD>(name_bytes);
-        target.copy(rename->FileName, target.size());
-        if (::SetFileInformationByHandle(temporary.get(), rename_info_ex, rename,
-                                         static_cast<DWORD>(buffer.size())))
-            return Renamed::Done;
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
-            error != ERROR_INVALID_FUNCTION)
-            return error == ERROR_ALREADY_EXISTS                    ? Renamed::Exists
-                   : error == ERROR_ACCESS_DENIED || is_held(error) ? Renamed::Held
-                                                                    : Renamed::Failed;
-        posix_rename = false; // not on this system: the classic rename from now on
-    }
+    const std::size_t name_bytes = target.size() * sizeof(wchar_t);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->Flags = (replace ? rename_replace : 0) | rename_posix;
+    rename->FileNameLength = static_cast<DWORD>(name_bytes);
+    target.copy(rename->FileName, target.size());
+    if (::SetFileInformationByHandle(temporary.get(), rename_info_ex, rename,
+                                     static_cast<DWORD>(buffer.size())))
+        return Renamed::Done;
+    if (const DWORD error = ::GetLastError();
+        error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION)
+        return error == ERROR_ALREADY_EXISTS                    ? Renamed::Exists
+               : error == ERROR_ACCESS_DENIED || is_held(error) ? Renamed::Held
+                                                                : Renamed::Failed;
+    // Not on this system: the classic rename.
     temporary.close();
     if (::MoveFileExW(temporary_path.c_str(), target.c_str(),
                       MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)))
