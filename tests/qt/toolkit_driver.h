@@ -3,8 +3,7 @@
 #include "platform/qt/control_view.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_toolkit.h"
-#include "platform/wine/wine_host.h"
-#include "support/temp_prefix.h"
+#include "support/temp_system.h"
 #include "toolkit/program_driver.h"
 #include "toolkit/user.h"
 
@@ -30,8 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,49 +40,29 @@ namespace qt_tests {
 namespace ui = platform::ui;
 using platform::qt::FormWindow;
 
-// What a program over the Qt toolkit works on, made before it: a temporary prefix whose
-// terminal profile names C:\DL, and the toolkit.
-struct QtPrefix {
-    QtPrefix() { prefix.write_windows_file("Hideterm.INI", "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n"); }
-
-    test_support::TempPrefix prefix;
+// What a program over the Qt toolkit works on, made before it: a temporary Windows system (a
+// Wine prefix) and the toolkit.
+struct QtSystem {
+    test_support::TempSystem system;
     char name[9] = "qt_tests";
     char* argv[2] = {name, nullptr};
     platform::qt::QtToolkit toolkit{1, argv};
-    platform::WineHost wine{prefix.path()};
-
-    const platform::Host& host() const { return wine; }
-    std::filesystem::path windows_path() const { return wine.windows_directory(); }
 };
 
 // The shared toolkit suite's driver for the Qt toolkit (see toolkit/suite.h): the program's
-// composition over a temporary prefix whose terminal profile names C:\DL (with a folder HYO in
-// it), and QTest's mouse and key events sent to the real widgets. It does not call the forms'
-// own methods for what a user does.
-class QtDriver : public toolkit_tests::ProgramDriver<QtDriver, QtPrefix, FormWindow> {
+// composition over a temporary Windows system (toolkit/program_driver.h), and QTest's mouse and
+// key events sent to the real widgets. It does not call the forms' own methods for what a user
+// does.
+class QtDriver : public toolkit_tests::ProgramDriver<QtDriver, QtSystem, FormWindow> {
 public:
     static constexpr std::string_view line_break = "\n";
     using Later = std::unique_ptr<QTimer>;
-
-    QtDriver() { std::filesystem::create_directories(prefix.drive_c() / "DL" / "HYO"); }
 
     static bool any_window_visible() {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->isVisible())
                 return true;
         return false;
-    }
-
-    std::string read_windows_file(std::string_view file) const { return prefix.read_windows_file(file); }
-    void write_windows_file(std::string_view file, std::string_view bytes) const {
-        prefix.write_windows_file(file, bytes);
-    }
-    std::string windows_directory() const { return prefix.windows_directory().string(); }
-    // A folder on C: ("C:\DL\HYO"), with the folders above it.
-    void make_folder(std::string_view windows_path) const {
-        std::string below_root(windows_path.substr(3));
-        std::replace(below_root.begin(), below_root.end(), '\\', '/');
-        std::filesystem::create_directories(prefix.drive_c() / below_root);
     }
 
     // A single-shot timer of its own, stopped when it goes.

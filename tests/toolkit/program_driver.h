@@ -13,18 +13,22 @@
 namespace toolkit_tests {
 
 // What every toolkit's driver holds alike: the program's composition over the build's toolkit
-// and a temporary Windows system (`System`, made before the program: its `toolkit`, host() and
-// windows_path()), and the main form, made when a test asks for it. The driver itself
+// and a temporary Windows system of the test's own (`System`, made before the program: its
+// `system`, a test_support::TempSystem, and its `toolkit`), whose terminal profile names C:\DL,
+// with a folder HYO in it; and the main form, made when a test asks for it. The driver itself
 // (`Derived`) says how a window becomes active; `Window` is its toolkit's native window of a
 // form.
 template <class Derived, class System, class Window>
 class ProgramDriver : public System, public racefeed::Program {
 public:
-    ProgramDriver() : racefeed::Program(System::windows_path(), System::toolkit) {}
+    ProgramDriver() : racefeed::Program(System::system.windows_directory(), System::toolkit) {
+        this->system.make_folders({"C:\\DL\\HYO"});
+        this->system.write_windows_file("Hideterm.INI", "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n");
+    }
 
     // Made, neither loaded nor shown: run() does that.
     app::FRM_MAIN& make_main() {
-        main.emplace(this->toolkit, profile, state, System::host());
+        main.emplace(this->toolkit, profile, state, this->system.host());
         return *main;
     }
 
@@ -44,6 +48,21 @@ public:
 
     std::string ini(std::string_view section, std::string_view key) const {
         return store.get("RACEFEED.INI", section, key);
+    }
+    std::string read_windows_file(std::string_view file) const {
+        return this->system.read_windows_file(file);
+    }
+    void write_windows_file(std::string_view file, std::string_view bytes) const {
+        this->system.write_windows_file(file, bytes);
+    }
+    // As the program's messages name it, in UTF-8.
+    std::string windows_directory() const {
+        const std::u8string text = this->system.windows_directory().u8string();
+        return {text.begin(), text.end()};
+    }
+    // A folder ("C:\DL\HYO"), with the folders above it.
+    void make_folder(std::string_view windows_path) const {
+        this->system.make_folders({std::string(windows_path)});
     }
 
     std::optional<app::FRM_MAIN> main;

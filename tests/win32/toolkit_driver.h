@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +21,27 @@ namespace win32_tests {
 namespace driving = tools::win32;
 namespace ui = platform::ui;
 using platform::win32::FormWindow;
+
+// A window's client area, and where a control's window lies in it, in pixels.
+inline toolkit_tests::Pixels client_size(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return {0, 0, client.right, client.bottom};
+}
+
+inline toolkit_tests::Pixels place_in(HWND parent, HWND control) {
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    return {place.left, place.top, place.right - place.left, place.bottom - place.top};
+}
+
+// The middle of one line of a list box, in its client area.
+inline POINT centre_of_line(HWND list, int line) {
+    RECT place{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&place));
+    return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+}
 
 // The name of the control whose window has the focus, as its form calls it.
 inline std::string focus_name(const FormWindow& window) {
@@ -85,38 +105,18 @@ inline bool shows_exclamation(HWND box) {
 struct Win32System {
     test_support::TempSystem system;
     platform::win32::Win32Toolkit toolkit;
-
-    platform::Host& host() { return system.host(); }
-    std::filesystem::path windows_path() const { return system.windows_directory(); }
 };
 
 // The shared toolkit suite's driver for the Win32 toolkit (see toolkit/suite.h): the program's
-// composition over a temporary Windows system of the test's own, whose terminal profile names
-// C:\DL (with a folder HYO in it), and the window messages the system sends for a user's clicks
-// and keys (the keys through the toolkit's own message loop). It does not call the forms' own
-// methods for what a user does.
+// composition over a temporary Windows system (toolkit/program_driver.h), and the window
+// messages the system sends for a user's clicks and keys (the keys through the toolkit's own
+// message loop). It does not call the forms' own methods for what a user does.
 class Win32Driver : public toolkit_tests::ProgramDriver<Win32Driver, Win32System, FormWindow> {
 public:
     static constexpr std::string_view line_break = "\r\n";
     using Later = driving::Scheduled;
 
-    Win32Driver() {
-        system.make_folders({"C:\\DL\\HYO"});
-        store.write("Hideterm.INI", "HideTerm", "DOWNLOADPATH", "C:\\DL");
-    }
-
     static bool any_window_visible() { return win32_tests::any_window_visible(); }
-
-    std::string read_windows_file(std::string_view file) const { return system.read_windows_file(file); }
-    void write_windows_file(std::string_view file, std::string_view bytes) const {
-        system.write_windows_file(file, bytes);
-    }
-    std::string windows_directory() const {
-        return platform::win32::to_utf8(system.windows_directory().wstring());
-    }
-    void make_folder(std::string_view windows_path) const {
-        system.make_folders({std::string(windows_path)});
-    }
 
     [[nodiscard]] static Later later(std::function<void()> action) {
         return driving::after(0, std::move(action));
@@ -171,9 +171,7 @@ public:
         ASSERT_TRUE(list && line < SendMessageW(list, LB_GETCOUNT, 0, 0)) << list_name << " line " << line;
         // Scrolled into sight first, as a user would.
         SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(line), 0);
-        RECT place{};
-        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&place));
-        driving::click_at(list, {(place.left + place.right) / 2, (place.top + place.bottom) / 2},
+        driving::click_at(list, centre_of_line(list, line),
                           clicks == toolkit_tests::Clicks::Double ? driving::Clicks::Double
                                                                   : driving::Clicks::Single);
     }
@@ -298,21 +296,13 @@ public:
     }
     toolkit_tests::Pixels client_size(const ui::Form& form) const {
         FormWindow* window = toolkit.window(form);
-        RECT client{};
-        if (window)
-            GetClientRect(window->handle(), &client);
-        return {0, 0, client.right, client.bottom};
+        return window ? win32_tests::client_size(window->handle()) : toolkit_tests::Pixels{};
     }
     // Where a control's window lies in its window's client area.
     toolkit_tests::Pixels place_in_client(const ui::Form& form, std::string_view control) const {
         FormWindow* window = toolkit.window(form);
         HWND handle = handle_of(form, control);
-        RECT place{};
-        if (window && handle) {
-            GetWindowRect(handle, &place);
-            MapWindowPoints(nullptr, window->handle(), reinterpret_cast<POINT*>(&place), 2);
-        }
-        return {place.left, place.top, place.right - place.left, place.bottom - place.top};
+        return window && handle ? place_in(window->handle(), handle) : toolkit_tests::Pixels{};
     }
     std::vector<std::string> lines(const ui::Form& form, std::string_view list_name) const {
         std::vector<std::string> found;
