@@ -14,7 +14,7 @@ store_seconds=${STORE_SECONDS:-$(((seconds + 2) / 3))}
 options=("${@:2}")
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "${JOBS:-$(nproc)}"
 # Every committed input first, then the bounded search.
 ctest --preset fuzz
 

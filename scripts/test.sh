@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+export JOBS=$jobs CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
 echo "== formatting"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror
