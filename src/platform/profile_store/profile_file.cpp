@@ -5,6 +5,7 @@
 #include "platform/profile_store/profile_utf16.h"
 
 #include <exception>
+#include <system_error>
 
 namespace platform {
 namespace {
@@ -19,15 +20,87 @@ bool is_bare_name(std::string_view file) {
            file.find('\0') == std::string_view::npos;
 }
 
+// Whether the folder holds the file, named ignoring ASCII case.
+bool holds(const std::filesystem::path& folder, std::string_view file) {
+    std::error_code error;
+    return std::filesystem::symlink_status(profile_files::find(folder, file), error).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+// Whether the real file refused the write for want of access, as Windows' virtualization of a
+// program's writes asks.
+bool refused_access(bool written) {
+    return !written;
+}
+
 } // namespace
 
 ProfileStore::ProfileStore(std::filesystem::path windows_directory)
-    : m_windows_directory(std::move(windows_directory)) {
-    profile_files::remove_abandoned_temporaries(m_windows_directory);
+    : ProfileStore(std::make_shared<FolderPlaces>(std::move(windows_directory))) {}
+
+ProfileStore::ProfileStore(std::shared_ptr<const ProfilePlaces> places) : m_places(std::move(places)) {
+    for (const std::filesystem::path& folder : m_places->folders())
+        profile_files::remove_abandoned_temporaries(folder);
+}
+
+std::filesystem::path ProfileStore::folder_of(std::string_view file) const {
+    ProfilePlace place = m_places->place(file);
+    if (place.copy_folder && holds(*place.copy_folder, file))
+        return std::move(*place.copy_folder);
+    return std::move(place.folder);
 }
 
 std::filesystem::path ProfileStore::host_path(std::string_view file) const {
-    return profile_files::find(m_windows_directory, file);
+    return profile_files::find(folder_of(file), file);
+}
+
+std::vector<std::filesystem::path> ProfileStore::folders_of(std::string_view file) const {
+    ProfilePlace place = m_places->place(file);
+    if (!place.copy_folder)
+        return {std::move(place.folder)};
+    return {std::move(*place.copy_folder), std::move(place.folder)};
+}
+
+bool ProfileStore::read_file(std::string_view file, profile_files::FileBytes& bytes) const {
+    return is_bare_name(file) && profile_files::read_bytes(folder_of(file), file, bytes);
+}
+
+bool ProfileStore::update_file(std::string_view file, const profile_files::EditChange& change) {
+    if (!is_bare_name(file))
+        return false;
+    const ProfilePlace place = m_places->place(file);
+    if (!place.copy_folder)
+        return profile_files::update(place.folder, file, change);
+    if (holds(*place.copy_folder, file))
+        return profile_files::update(*place.copy_folder, file, change);
+    const bool written = profile_files::update(place.folder, file, change);
+    if (written || !refused_access(written))
+        return written;
+    return update_copy(place, file, change);
+}
+
+bool ProfileStore::update_copy(const ProfilePlace& place, std::string_view file,
+                               const profile_files::EditChange& change) {
+    std::error_code error;
+    std::filesystem::create_directories(*place.copy_folder, error);
+    const std::optional<std::string> real = profile_files::read(place.folder, file);
+    if (error || !real)
+        return false;
+    const bool missing = !holds(*place.copy_folder, file);
+    return profile_files::update(*place.copy_folder, file,
+                                 [&](std::string_view old_bytes) -> std::optional<ProfileEdit> {
+                                     // A copy another program made meanwhile is written as it is.
+                                     if (!missing || !old_bytes.empty())
+                                         return change(old_bytes);
+                                     // The copy starts as the real file's bytes, and the write's change is
+                                     // made on them.
+                                     auto edit = change(*real);
+                                     if (!edit)
+                                         return std::nullopt;
+                                     std::string bytes = *real;
+                                     bytes.replace(edit->begin, edit->end - edit->begin, edit->text);
+                                     return ProfileEdit{0, 0, std::move(bytes)};
+                                 });
 }
 
 const std::string& ProfileStore::cp932_name(std::string_view utf8) const {
@@ -77,25 +150,21 @@ std::optional<ProfileEdit> ProfileStore::edit_in(std::string_view bytes, std::st
 }
 
 std::string ProfileStore::get(std::string_view file, std::string_view section, std::string_view key) const {
-    if (!is_bare_name(file))
-        return {};
     profile_files::FileBytes bytes;
-    if (!profile_files::read_bytes(m_windows_directory, file, bytes))
+    if (!read_file(file, bytes))
         return {};
     return value_in(bytes.view(), section, key, nullptr);
 }
 
 bool ProfileStore::write(std::string_view file, std::string_view section, std::string_view key,
                          std::string_view value) {
-    if (!is_bare_name(file))
-        return false;
     // Named references, not a structured binding: lambdas capture those only from C++20 on, which
     // not every compiler of the builds has.
     const auto names = cp932_names(section, key);
     const std::string& section_name = names.first;
     const std::string& key_name = names.second;
     const std::string value_bytes = m_converter.to_cp932(value);
-    return profile_files::update(m_windows_directory, file, [&](std::string_view old_bytes) {
+    return update_file(file, [&](std::string_view old_bytes) {
         return edit_in(old_bytes, section_name, key_name, value_bytes);
     });
 }
@@ -150,8 +219,7 @@ bool ProfileTransaction::write(std::string_view section, std::string_view key, s
 bool ProfileTransaction::run(const std::function<void()>& steps) {
     {
         profile_files::FileBytes bytes;
-        const bool read =
-            is_bare_name(m_file) && profile_files::read_bytes(m_store.windows_directory(), m_file, bytes);
+        const bool read = m_store.read_file(m_file, bytes);
         start(read ? std::optional(bytes.view()) : std::nullopt);
     }
     steps();
@@ -162,9 +230,8 @@ bool ProfileTransaction::run(const std::function<void()>& steps) {
     std::exception_ptr failure;
     bool nothing_to_write = false;
     const bool written =
-        profile_files::update(
-            m_store.windows_directory(), m_file,
-            profile_files::Change([&](std::string_view old_bytes) -> std::optional<std::string> {
+        m_store.update_file(
+            m_file, profile_files::whole_file([&](std::string_view old_bytes) -> std::optional<std::string> {
                 if (old_bytes != m_base) {
                     start(old_bytes);
                     try {
