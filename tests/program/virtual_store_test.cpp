@@ -2,12 +2,14 @@
 // composition over a Windows host given the facts Windows decides by (the user's token, the
 // policy of User Account Control, the terminal's program file, a copy of the terminal's profile
 // in the VirtualStore or none), each case starting the program, then a user's click. What is
-// checked is where every read and write landed, byte for byte. Under Wine as root nothing is
-// protected, so the real RACEFEED.INI is given the read-only attribute, which refuses a write
-// for want of access as the protected Windows directory refuses one to a user.
+// checked is where every read and write landed, byte for byte. Under Wine as root the system
+// refuses no write (it checks no access list, and opens a read-only file for writing), so the real
+// RACEFEED.INI is given the read-only attribute, which the store refuses for want of access as
+// Windows does, as the protected Windows directory refuses a user's write.
 
 #include "app/frm_main.h"
 #include "platform/encoding.h"
+#include "platform/error.h"
 #include "platform/profile_store/profile_file.h"
 #include "platform/ui/headless.h"
 #include "platform/windows/windows_host.h"
@@ -255,6 +257,22 @@ TEST_F(VirtualStoreTest, TheCopiesAreInTheUsersVirtualStoreBelowTheWindowsDirect
     ASSERT_EQ(windows.substr(0, 3), "C:\\");
     EXPECT_EQ(host.virtual_store(),
               system.host_path(local_app_data + "\\VirtualStore\\" + windows.substr(3)));
+}
+
+// Where no terminal's profile is found, the message says where it was looked for: its copy's
+// folder first, as that is read first, then the Windows directory.
+TEST_F(VirtualStoreTest, AMissingTerminalProfileIsSaidToBeLookedForInBothPlaces) {
+    const platform::WindowsHost host(system.windows_directory(), {standard_user, local_app_data});
+    platform::ui::HeadlessToolkit toolkit;
+    racefeed::Program program(host, toolkit);
+    app::FRM_MAIN main(toolkit, program.profile, program.state, host);
+    EXPECT_THROW(main.load(), platform::ProgramEnd);
+    const auto text = [](const fs::path& folder) {
+        return platform::windows_common::to_utf8(folder.wstring());
+    };
+    EXPECT_EQ(toolkit.message_texts(), std::vector<std::string>{"HIDETERM.INIが存在しません\r探した場所: " +
+                                                                text(*host.virtual_store()) + "\r" +
+                                                                text(system.windows_directory())});
 }
 
 // Wine virtualizes nothing, and its token says so: the real system's facts give the real file.

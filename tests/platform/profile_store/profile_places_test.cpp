@@ -127,6 +127,16 @@ TEST_F(ProfilePlacesTest, AWriteTheRealFileRefusesMakesTheCopyFromItsBytes) {
     }
 }
 
+// A writer killed in the middle of a write into the copy leaves its temporary file beside it: the
+// next start removes it there too. No process has so large a number.
+TEST_F(ProfilePlacesTest, WhatAKilledWriterLeftBesideTheCopyIsRemovedAtTheStart) {
+    fs::create_directories(virtual_store);
+    const std::string left = platform::profile_files::temporary_name("RACEFEED.INI", 1ul << 30, 7);
+    test_support::write_file(copy(left), "[SAVE]\r\nAU");
+    store_for(Terminal::Virtualized);
+    EXPECT_FALSE(fs::exists(copy(left)));
+}
+
 // The first start on a protected Windows directory: no real file, and a folder that refuses one.
 TEST_F(ProfilePlacesTest, AFileTheFolderRefusesIsMadeInTheVirtualStore) {
     const auto folder_mode = fs::status(system.windows_directory()).permissions();
