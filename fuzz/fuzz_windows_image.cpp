@@ -8,6 +8,7 @@
 
 #include "fuzz_support.h"
 
+#include "platform/profile_store/profile_utf16.h"
 #include "platform/windows_image.h"
 
 #include <algorithm>
@@ -19,15 +20,6 @@ namespace {
 
 using racefeed_fuzz::escaped;
 using racefeed_fuzz::require;
-
-std::string utf16le(std::string_view ascii) {
-    std::string bytes = "\xFF\xFE";
-    for (const char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
-}
 
 } // namespace
 
@@ -44,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool names_level = platform::names_execution_level(input);
     if (std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        require(platform::names_execution_level(utf16le(input)) == names_level,
+        require(platform::names_execution_level("\xFF\xFE" + platform::utf8_to_utf16le(input)) == names_level,
                 "UTF-16 read otherwise than UTF-8", [&] { return escaped(input); });
     return 0;
 }
