@@ -419,7 +419,8 @@ TEST_F(WindowsProgramsTest, RedirectedTheCompanionWritesTheConsolesCodePageOrUtf
         // The host's words are Windows': where the profiles are, and nothing of Wine.
         {"the help", L"cmd.exe /c \"chcp 65001 >nul & racefeed --help\"", CREATE_NO_WINDOW,
          AllOf(HasSubstr("%WINDIR%\\RACEFEED.INI"), HasSubstr("%WINDIR%\\Hideterm.INI"),
-               HasSubstr("racefeed.com"), Not(HasSubstr("WINE")), Not(HasSubstr("Wine")))},
+               HasSubstr("%LOCALAPPDATA%\\VirtualStore\\Windows"), HasSubstr("racefeed.com"),
+               Not(HasSubstr("WINE")), Not(HasSubstr("Wine")))},
     };
     profiles.write_samples();
     for (const Case& c : cases) {
