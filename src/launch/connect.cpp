@@ -5,6 +5,10 @@
 
 namespace launch {
 
+std::string terminal_folder(const profile::Profile& profile) {
+    return profile.lookup(profile::HIDETERM_INI, "HideTerm", "ExeDir");
+}
+
 std::string terminal_program(std::string_view dir) {
     return std::string(dir) + "\\HIDETERM.EXE";
 }
@@ -19,7 +23,7 @@ void connect_to_service(platform::ui::Toolkit& toolkit, const profile::Profile& 
         window_helpers::show_message(toolkit, "何もダウンロード予約されていません");
         return;
     }
-    const std::string dir = profile.lookup(profile::HIDETERM_INI, "HideTerm", "ExeDir");
+    const std::string dir = terminal_folder(profile);
     try {
         // The program is named as well as the line: the line's unquoted path is never searched.
         host.start_program(terminal_program(dir), terminal_command_line(dir));

@@ -50,7 +50,7 @@ TEST(LaunchQtTest, ClickOnTheConnectButtonStartsTheTerminal) {
     char* argv[] = {name, nullptr};
     platform::qt::QtToolkit toolkit(1, argv);
     const platform::WineHost wine(prefix.path());
-    racefeed::Program program(prefix.windows_directory(), toolkit);
+    racefeed::Program program(wine, toolkit);
     app::FRM_MAIN main(toolkit, program.profile, program.state, wine);
     main.load();
     toolkit.show(main);
