@@ -36,6 +36,9 @@ enum class Terminal {
     None,
     StandIn,        // a script the host runs itself
     WindowsProgram, // a file only wine runs; WINE names a stand-in wine
+    // A 32-bit Windows program, as the terminal is; WINE names a stand-in wine of an installation
+    // without its 32-bit side.
+    Windows32WithoutWine32,
 };
 
 // A user's machine in miniature: a prefix whose terminal profile names C:\HTERM, a home of its own
@@ -71,6 +74,15 @@ public:
             write_program(program, "MZ\x90", fs::perms::owner_read | fs::perms::owner_write);
             write_program(prefix.path() / "runner" / "wine", recording_script(), fs::perms::owner_all);
             m_environment.push_back("WINE=" + (prefix.path() / "runner" / "wine").string());
+        }
+        if (terminal == Terminal::Windows32WithoutWine32) {
+            write_program(program, test_support::pe_program_headers(0x014C, false),
+                          fs::perms::owner_read | fs::perms::owner_write);
+            const fs::path runner = prefix.path() / "runner";
+            write_program(runner / "bin" / "wine", recording_script(), fs::perms::owner_all);
+            write_program(runner / "lib" / "wine" / "x86_64-windows" / "ntdll.dll", "MZ",
+                          fs::perms::owner_read);
+            m_environment.push_back("WINE=" + (runner / "bin" / "wine").string());
         }
     }
 
@@ -302,6 +314,15 @@ TEST(CommandLineTest, ConnectDoesWhatTheConnectButtonDoes) {
          1,
          {},
          "RACEFEED: RACEFEED.INIが正常に読み込めませんでした\n"},
+        {"a 32-bit terminal, a Wine without its 32-bit side",
+         {{{"騎手", "DOWNLOAD", "1"}}},
+         Terminal::Windows32WithoutWine32,
+         1,
+         {},
+         "RACEFEED: HIDETERM.EXE を起動できませんでした。HIDETERM.EXE は 32 ビットの Windows "
+         "のプログラムです。"
+         "この Wine（WINE）には 32 ビットのプログラムを動かす部分がありません。Debian では sudo dpkg "
+         "--add-architecture i386 && sudo apt update && sudo apt install wine32:i386 で入れてください。\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +334,11 @@ TEST(CommandLineTest, ConnectDoesWhatTheConnectButtonDoes) {
         const Finished run = machine.run({"--connect"});
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.errors, machine.prefix_line() + c.message);
+        std::string message = c.message;
+        if (const std::size_t wine = message.find("（WINE）"); wine != std::string::npos)
+            message.replace(wine, 10,
+                            "（" + (machine.prefix.path() / "runner" / "bin" / "wine").string() + "）");
+        EXPECT_EQ(run.errors, machine.prefix_line() + message);
         // Where racefeed-start.exe was built beside the program, wine is handed the starter, the
         // program and the whole command line, which the starter gives Windows unchanged.
         std::vector<std::string> arguments = c.arguments;

@@ -4,6 +4,7 @@
 #include "platform/wine/wine_host.h"
 #include "program/program.h"
 #include "support/child_processes.h"
+#include "support/files.h"
 #include "support/scoped_environment.h"
 #include "support/temp_prefix.h"
 
@@ -13,75 +14,123 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
 #include <filesystem>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <sys/wait.h>
 
 namespace {
 
 using test_support::lines_of;
 using test_support::no_child_left;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+
+// The main window of the Qt toolkit over a prefix whose Hideterm.INI names C:\HTERM, with a
+// reservation in its list; stand-ins record their arguments. PATH holds only a folder of the
+// test's own. A message box would wait for a user: its text is noted and it is closed, so that a
+// test fails instead of hanging.
+class QtConnection {
+public:
+    QtConnection() {
+        prefix.write_windows_file("Hideterm.INI",
+                                  "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\nExeDir=C:\\HTERM\r\n");
+        fs::create_directories(m_bin);
+    }
+
+    void add_terminal(std::string_view bytes, fs::perms mode) const {
+        write_program(prefix.drive_c() / "HTERM" / "HIDETERM.EXE", bytes, mode);
+    }
+    std::string recording_script() const {
+        return "#!/bin/sh\n{ for argument in \"$@\"; do printf 'argument %s\\n' \"$argument\"; done; } >> '" +
+               m_record.string() + "'\n";
+    }
+    // A stand-in wine on PATH in an installation with its 64-bit Windows libraries only.
+    void add_wine_without_32bit_side() const {
+        write_program(m_bin / "wine", recording_script(), fs::perms::owner_all);
+        write_program(prefix.path() / "lib" / "wine" / "x86_64-windows" / "ntdll.dll", "MZ",
+                      fs::perms::owner_read);
+    }
+
+    // Shows the main window, clicks its connect button and returns the messages it showed.
+    std::vector<std::string> click_connect(const std::optional<fs::path>& starter = std::nullopt) {
+        char name[] = "launch_qt_test";
+        char* argv[] = {name, nullptr};
+        platform::qt::QtToolkit toolkit(1, argv);
+        const platform::WineHost wine(prefix.path(), starter);
+        racefeed::Program program(prefix.windows_directory(), toolkit);
+        app::FRM_MAIN main(toolkit, program.profile, program.state, wine);
+        main.load();
+        toolkit.show(main);
+        program.profile.INI_WRITE("騎手", "DOWNLOAD", "1");
+        main.reservation_list().YOYAKU_LIST_REFRESH();
+
+        std::vector<std::string> messages;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&messages] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    messages.push_back(box->text().toStdString());
+                    box->accept();
+                }
+            }
+        });
+        closer.start(50);
+
+        QWidget* window = toolkit.window(main);
+        EXPECT_NE(window, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        auto* button = window->findChild<QPushButton*>(QStringLiteral("Command1"));
+        EXPECT_NE(button, nullptr);
+        EXPECT_EQ(button->text().toStdString(), "ＪＲＡ－ＶＡＮへ接続する");
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(no_child_left());
+        return messages;
+    }
+
+    std::vector<std::string> recorded() const {
+        return fs::exists(m_record) ? lines_of(m_record) : std::vector<std::string>{};
+    }
+
+    test_support::TempPrefix prefix;
+
+private:
+    static void write_program(const fs::path& path, std::string_view bytes, fs::perms mode) {
+        fs::create_directories(path.parent_path());
+        test_support::write_file(path, bytes);
+        fs::permissions(path, mode);
+    }
+
+    fs::path m_record = prefix.path() / "record.txt";
+    fs::path m_bin = prefix.path() / "bin";
+    test_support::ScopedEnvironment m_path{"PATH", m_bin.string()};
+    test_support::ScopedEnvironment m_wine{"WINE", std::nullopt};
+};
 
 TEST(LaunchQtTest, ClickOnTheConnectButtonStartsTheTerminal) {
-    test_support::TempPrefix prefix;
-    const fs::path record = prefix.path() / "record.txt";
-    const fs::path terminal = prefix.drive_c() / "HTERM" / "HIDETERM.EXE";
-    fs::create_directories(terminal.parent_path());
-    test_support::write_file(terminal, "#!/bin/sh\n{ for argument in \"$@\"; do printf 'argument %s\\n' "
-                                       "\"$argument\"; done; } >> '" +
-                                           record.string() + "'\n");
-    fs::permissions(terminal, fs::perms::owner_all);
-    prefix.write_windows_file("Hideterm.INI", "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\nExeDir=C:\\HTERM\r\n");
+    QtConnection connection;
     // No wine to fall back on: the stand-in must be run as it is.
-    const test_support::ScopedEnvironment path("PATH", (prefix.path() / "bin").string());
-
-    char name[] = "launch_qt_test";
-    char* argv[] = {name, nullptr};
-    platform::qt::QtToolkit toolkit(1, argv);
-    const platform::WineHost wine(prefix.path());
-    racefeed::Program program(prefix.windows_directory(), toolkit);
-    app::FRM_MAIN main(toolkit, program.profile, program.state, wine);
-    main.load();
-    toolkit.show(main);
-    program.profile.INI_WRITE("騎手", "DOWNLOAD", "1");
-    main.reservation_list().YOYAKU_LIST_REFRESH();
-
-    // A message box would wait for a user: note its text and close it, so that the test fails
-    // instead of hanging.
-    std::vector<std::string> messages;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&messages] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
-                messages.push_back(box->text().toStdString());
-                box->accept();
-            }
-        }
-    });
-    closer.start(50);
-
-    QWidget* window = toolkit.window(main);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    auto* button = window->findChild<QPushButton*>(QStringLiteral("Command1"));
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text().toStdString(), "ＪＲＡ－ＶＡＮへ接続する");
-    QTest::mouseClick(button, Qt::LeftButton);
-
-    ASSERT_TRUE(no_child_left());
-    EXPECT_EQ(lines_of(record), std::vector<std::string>{"argument RACEFEED"});
+    connection.add_terminal(connection.recording_script(), fs::perms::owner_all);
+    const std::vector<std::string> messages = connection.click_connect();
+    EXPECT_EQ(connection.recorded(), std::vector<std::string>{"argument RACEFEED"});
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST(LaunchQtTest, A32BitTerminalThisWineCannotRunIsToldInTheMessageBoxAndNotStarted) {
+    QtConnection connection;
+    connection.add_terminal(test_support::pe_program_headers(0x014C, false),
+                            fs::perms::owner_read | fs::perms::owner_write);
+    connection.add_wine_without_32bit_side();
+    const std::vector<std::string> messages = connection.click_connect();
+    EXPECT_THAT(messages,
+                ::testing::ElementsAre(::testing::AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"),
+                                                        HasSubstr("sudo apt install wine32:i386"))));
+    EXPECT_TRUE(connection.recorded().empty());
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "platform/wine/process.h"
 
 #include "platform/error.h"
+#include "platform/pe_image.h"
 #include "platform/windows_path.h"
 #include "platform/wine/prefix_search.h"
 #include "platform/wine/starter/protocol.h"
+#include "platform/wine/wine_32bit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -321,10 +323,9 @@ std::string describe_wait_status(int status) {
 constexpr std::chrono::seconds starter_patience{30};
 
 // Through the starter: Windows itself starts the program and hands it the line unchanged.
-void start_through_starter(const PrefixDrives& prefix, const fs::path& starter,
+void start_through_starter(const PrefixDrives& prefix, const fs::path& starter, const fs::path& wine,
                            std::string_view windows_program, std::string_view command_line) {
     const std::string program = file_name_of(windows_program);
-    const fs::path wine = find_wine(program);
     std::vector<std::string> environment = child_environment(prefix.prefix());
 
     int ends[2];
@@ -413,11 +414,18 @@ void start_program(const PrefixDrives& prefix, const std::optional<fs::path>& st
             throw start_failed(program, cause_of(spawned.error));
     }
 
+    const fs::path wine = find_wine(program);
+    // A 32-bit program where this Wine or this prefix has no 32-bit side would die at once, its
+    // reason printed where nobody looks: say what is missing instead, and start nothing.
+    if (const std::optional<PeImage> image = found ? read_pe_file(*host) : std::nullopt;
+        image && image->is_32bit_x86()) {
+        if (std::optional<std::string> why = why_32bit_cannot_run(program, wine, prefix.prefix()))
+            throw start_failed(program, *why);
+    }
     if (starter) {
-        start_through_starter(prefix, *starter, windows_program, command_line);
+        start_through_starter(prefix, *starter, wine, windows_program, command_line);
         return;
     }
-    const fs::path wine = find_wine(program);
     std::vector<std::string> arguments{
         wine.string(), normalised_windows_path(windows_program).value_or(std::string(windows_program))};
     arguments.insert(arguments.end(), program_arguments.begin(), program_arguments.end());
