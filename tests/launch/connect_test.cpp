@@ -26,6 +26,7 @@ using test_support::HeadlessApp;
 using test_support::ScopedEnvironment;
 #endif
 using ::testing::AllOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Matcher;
 using ::testing::Not;
@@ -41,7 +42,9 @@ enum class Request {
 enum class Program {
     StandIn,   // a stand-in terminal that records how it was started
     NoProgram, // "MZ" and no more: the Linux host hands it to wine, Windows cannot run it
-#ifndef _WIN32
+#ifdef _WIN32
+    MissingDll, // a stand-in that imports from a DLL that is nowhere: Windows cannot load it
+#else
     Pe32,     // the headers of a 32-bit Windows program, as the terminal is
     Pe32Plus, // the headers of a 64-bit one
 #endif
@@ -104,6 +107,8 @@ public:
 #ifdef _WIN32
         if (kind == Program::StandIn)
             fs::copy_file(test_support::stand_in_terminal(), path);
+        else if (kind == Program::MissingDll)
+            fs::copy_file(test_support::stand_in_terminal_missing_dll(), path);
         else
             test_support::write_file(path, "MZ\x90");
         m_record = path.parent_path() / "started.txt";
@@ -399,6 +404,9 @@ TEST(ConnectTest, ConnectButtonThatStartsNothingSaysWhy) {
 #ifdef _WIN32
         {"not a program", Request::Reservation, terminal_profile, Program::NoProgram,
          AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"), HasSubstr("（エラー番号 193）"))},
+        // Started, it ends at once: Windows could not load it.
+        {"a DLL missing", Request::Reservation, terminal_profile, Program::MissingDll,
+         AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"), EndsWith("（終了コード 0xC0000135）"))},
 #else
         {"no wine on PATH", Request::Reservation, terminal_profile, Program::NoProgram,
          AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"), HasSubstr("wine が見つかりません"))},

@@ -9,6 +9,7 @@
 #include "support/temp_prefix.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,8 +59,19 @@ public:
                       fs::perms::owner_read);
     }
 
+    // A stand-in wine on PATH that answers as the starter does, after a while: it makes `begun`
+    // when it starts and `ended` just before it answers that the terminal started.
+    void add_slow_starter_wine(const fs::path& begun, const fs::path& ended) const {
+        write_program(m_bin / "wine",
+                      "#!/bin/sh\n: > '" + begun.string() + "'\n/bin/sleep 1.5\n: > '" + ended.string() +
+                          "'\nexit 0\n",
+                      fs::perms::owner_all);
+    }
+
     // Shows the main window, clicks its connect button and returns the messages it showed.
-    std::vector<std::string> click_connect(const std::optional<fs::path>& starter = std::nullopt) {
+    // `watch` is called with the window once it shows, before the click.
+    std::vector<std::string> click_connect(const std::optional<fs::path>& starter = std::nullopt,
+                                           const std::function<void(QWidget&)>& watch = {}) {
         char name[] = "launch_qt_test";
         char* argv[] = {name, nullptr};
         platform::qt::QtToolkit toolkit(1, argv);
@@ -88,6 +101,8 @@ public:
         auto* button = window->findChild<QPushButton*>(QStringLiteral("Command1"));
         EXPECT_NE(button, nullptr);
         EXPECT_EQ(button->text().toStdString(), "ＪＲＡ－ＶＡＮへ接続する");
+        if (watch)
+            watch(*window);
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(no_child_left());
         return messages;
@@ -131,6 +146,48 @@ TEST(LaunchQtTest, A32BitTerminalThisWineCannotRunIsToldInTheMessageBoxAndNotSta
                 ::testing::ElementsAre(::testing::AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"),
                                                         HasSubstr("sudo apt install wine32:i386"))));
     EXPECT_TRUE(connection.recorded().empty());
+}
+
+// The start waits for Wine until the terminal is told loaded or not; meanwhile the window keeps
+// turning its event loop and painting.
+TEST(LaunchQtTest, TheWindowKeepsPaintingWhileTheStartWaitsForWine) {
+    QtConnection connection;
+    connection.add_terminal("MZ\x90", fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path begun = connection.prefix.path() / "wine-begun";
+    const fs::path ended = connection.prefix.path() / "wine-ended";
+    connection.add_slow_starter_wine(begun, ended);
+    const fs::path starter = connection.prefix.path() / "racefeed-start.exe";
+    test_support::write_file(starter, "MZ");
+
+    // Counts what reaches the window while wine is at work.
+    struct PaintCounter : QObject {
+        std::function<bool()> waiting;
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && waiting())
+                ++paints;
+            return false;
+        }
+    } counter;
+    counter.waiting = [&] { return fs::exists(begun) && !fs::exists(ended); };
+    int turns = 0;
+    QTimer ticker;
+    QWidget* watched = nullptr;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!counter.waiting() || !watched)
+            return;
+        ++turns;
+        watched->update();
+    });
+    const std::vector<std::string> messages = connection.click_connect(starter, [&](QWidget& window) {
+        watched = &window;
+        window.installEventFilter(&counter);
+        ticker.start(20);
+    });
+    EXPECT_TRUE(fs::exists(ended));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_GT(turns, 0);
+    EXPECT_GT(counter.paints, 0);
 }
 
 } // namespace

@@ -295,13 +295,16 @@ std::string read_available(int fd) {
     }
 }
 
-// The starter's report (the Windows error number, a line end, Windows' own text of it) as the
-// Windows build words the failure: the text with the program in place of its "%1", then the number.
+// The starter's report (the Windows error number or the exit status of a program Windows could
+// not load, a line end, Windows' own text) as the Windows build words the failure: the text with
+// the program in place of its "%1", then the number.
 std::optional<Error> refusal_in_report(std::string_view report, std::string_view program) {
     const std::size_t line_end = report.find('\n');
     const std::string_view number = report.substr(0, line_end);
-    if (line_end == std::string_view::npos || number.empty() ||
-        number.find_first_not_of("0123456789") != std::string_view::npos)
+    const bool exit_status = number.starts_with("0x");
+    if (line_end == std::string_view::npos || number.size() <= (exit_status ? 2u : 0u) ||
+        number.find_first_not_of(exit_status ? "0123456789ABCDEF" : "0123456789", exit_status ? 2 : 0) !=
+            std::string_view::npos)
         return std::nullopt;
     std::string text(report.substr(line_end + 1));
     if (text.empty())
@@ -309,7 +312,8 @@ std::optional<Error> refusal_in_report(std::string_view report, std::string_view
     if (const std::size_t insert = text.find("%1"); insert != std::string::npos)
         text.replace(insert, 2, program);
     return Error(ErrorNumber::ProcessStartFailed, std::string(program) + " を起動できませんでした。" + text +
-                                                      "（エラー番号 " + std::string(number) + "）");
+                                                      (exit_status ? "（終了コード " : "（エラー番号 ") +
+                                                      std::string(number) + "）");
 }
 
 std::string describe_wait_status(int status) {
