@@ -357,6 +357,32 @@ TEST(CommandLineTest, ConnectDoesWhatTheConnectButtonDoes) {
     }
 }
 
+// Installed into a home (cmake --install, as the README has it; the package holds the same
+// tree), the starter is among the program's private files, off PATH, and the program finds it
+// from its own folder.
+TEST(CommandLineTest, TheInstalledProgramFindsItsStarterAmongItsPrivateFiles) {
+    if (!fs::exists(fs::path(RACEFEED_PROGRAM).parent_path() / platform::wine::starter::file_name))
+        GTEST_SKIP() << "built without racefeed-start.exe";
+    const test_support::TempFolder home;
+    const fs::path installed = home.path() / ".local";
+    const Finished install = test_support::run_to_end(
+        RACEFEED_CMAKE, {"--install", RACEFEED_BUILD_FOLDER, "--prefix", installed.string()},
+        {"PATH=/usr/bin:/bin"}, home.path());
+    ASSERT_EQ(install.status, 0) << install.out << install.errors;
+    const fs::path starter = installed / "libexec" / "racefeed" / platform::wine::starter::file_name;
+    EXPECT_TRUE(fs::exists(starter));
+    EXPECT_FALSE(fs::exists(installed / "bin" / platform::wine::starter::file_name));
+
+    Machine machine;
+    machine.reset_profile({{"騎手", "DOWNLOAD", "1"}});
+    machine.add_terminal(Terminal::WindowsProgram);
+    const Finished run = machine.run_program(installed / "bin" / "racefeed", {"--connect"}, true);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> recorded = machine.recorded();
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.front(), "argument " + starter.string());
+}
+
 TEST(CommandLineTest, WindowWithNoDisplaySaysSoInOneLine) {
     struct Case {
         std::vector<std::string> display;
