@@ -102,7 +102,8 @@ void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile
     platform::ProfileTransaction transaction = profile.transaction();
     const profile::Profile in_transaction = profile.through(transaction);
     PreparedProfile prepared;
-    const bool written = transaction.run([&] { prepared = prepare_profile(in_transaction, terminal); });
+    const bool written =
+        static_cast<bool>(transaction.run([&] { prepared = prepare_profile(in_transaction, terminal); }));
     // A file that could not be read or replaced: the steps again, a write at a time, as each
     // of them has always been made, so that every write and read meets the file as before.
     if (!written)
@@ -111,9 +112,11 @@ void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile
     const profile::Profile& prepared_profile = written ? in_transaction : profile;
 
     if (prepared.outcome == Outcome::NoBaseFolder) {
-        // The second line says where the terminal's profile was looked for, which is what a user
-        // with the terminal in another place needs to know.
-        window_helpers::show_message(toolkit, "HIDETERM.INIが存在しません\r探した場所: " + profile.folder());
+        // The lines after the first say where the terminal's profile was looked for (where
+        // Windows shows the terminal a copy, that copy's folder first), which is what a user with
+        // the terminal in another place needs to know.
+        window_helpers::show_message(toolkit, "HIDETERM.INIが存在しません\r探した場所: " +
+                                                  profile.folders_of(profile::HIDETERM_INI));
         platform::end_program(platform::EndReason::AfterMessage);
     }
     state.CUR_PATH = prepared.base_folder;

@@ -7,6 +7,10 @@
 
 namespace launch {
 
+std::string terminal_folder(const profile::Profile& profile) {
+    return profile.lookup(profile::HIDETERM_INI, "HideTerm", "ExeDir");
+}
+
 std::string terminal_program(std::string_view dir) {
     return std::string(dir) + "\\HIDETERM.EXE";
 }
@@ -21,7 +25,7 @@ void connect_to_service(platform::ui::Toolkit& toolkit, const profile::Profile& 
         window_helpers::show_message(toolkit, "何もダウンロード予約されていません");
         return;
     }
-    const std::string dir = profile.lookup(profile::HIDETERM_INI, "HideTerm", "ExeDir");
+    const std::string dir = terminal_folder(profile);
     // The program is named as well as the line: the line's unquoted path is never searched. The
     // start waits until the terminal is told loaded or not, the window drawn and the hourglass up.
     std::optional<platform::Error> failure;

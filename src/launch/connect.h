@@ -13,6 +13,8 @@ namespace launch {
 // window's connect-only box ticked).
 enum class ConnectMode { Download, ConnectOnly };
 
+// The terminal's folder as its profile names it (ExeDir of Hideterm.INI); "" when it names none.
+std::string terminal_folder(const profile::Profile& profile);
 // The terminal's program in its folder `dir`: dir + \HIDETERM.EXE. `dir` is taken as it is, so
 // an empty one gives a path with no folder and a trailing backslash a doubled one.
 std::string terminal_program(std::string_view dir);

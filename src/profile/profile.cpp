@@ -26,9 +26,14 @@ void Profile::strict_read_failed() const {
     platform::end_program(platform::EndReason::AfterMessage);
 }
 
-std::string Profile::folder() const {
-    const std::u8string text = m_store.windows_directory().u8string();
-    return std::string(text.begin(), text.end());
+std::string Profile::folders_of(std::string_view file) const {
+    std::string text;
+    for (const std::filesystem::path& folder : m_store.folders_of(file)) {
+        const std::u8string name = folder.u8string();
+        text += text.empty() ? "" : "\r";
+        text.append(name.begin(), name.end());
+    }
+    return text;
 }
 
 std::string Profile::lookup(std::string_view section, std::string_view key) const {

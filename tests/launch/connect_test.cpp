@@ -2,6 +2,7 @@
 #include "launch/connect.h"
 #include "support/child_processes.h"
 #include "support/headless_app.h"
+#include "support/program_images.h"
 #ifdef _WIN32
 #include "support/windows_programs.h"
 #else
@@ -119,8 +120,9 @@ public:
             write_program(path, "MZ\x90", not_executable);
         else
             write_program(path,
-                          test_support::pe_program_headers(kind == Program::Pe32 ? 0x014C : 0x8664,
-                                                           kind == Program::Pe32Plus),
+                          test_support::program_image(
+                              {.bits = kind == Program::Pe32 ? test_support::ProgramImageSpec::Bits::Bits32
+                                                             : test_support::ProgramImageSpec::Bits::Bits64}),
                           not_executable);
 #endif
     }

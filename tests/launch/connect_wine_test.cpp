@@ -79,8 +79,9 @@ private:
     ScopedEnvironment m_display{"DISPLAY", std::nullopt};
     ScopedEnvironment m_wayland{"WAYLAND_DISPLAY", std::nullopt};
     test_support::TempPrefix m_profiles;
+    const platform::WineHost m_profiles_host{m_profiles.path()};
     platform::ui::HeadlessToolkit m_toolkit;
-    racefeed::Program m_program{m_profiles.windows_directory(), m_toolkit};
+    racefeed::Program m_program{m_profiles_host, m_toolkit};
     platform::WineHost m_host;
 };
 

@@ -8,6 +8,7 @@
 #include "profile/reservation_code.h"
 #include "profile/tables.h"
 #include "support/child_processes.h"
+#include "support/program_images.h"
 #include "support/temp_prefix.h"
 
 #include <gmock/gmock.h>
@@ -76,7 +77,8 @@ public:
             m_environment.push_back("WINE=" + (prefix.path() / "runner" / "wine").string());
         }
         if (terminal == Terminal::Windows32WithoutWine32) {
-            write_program(program, test_support::pe_program_headers(0x014C, false),
+            write_program(program,
+                          test_support::program_image({.bits = test_support::ProgramImageSpec::Bits::Bits32}),
                           fs::perms::owner_read | fs::perms::owner_write);
             const fs::path runner = prefix.path() / "runner";
             write_program(runner / "bin" / "wine", recording_script(), fs::perms::owner_all);

@@ -5,6 +5,7 @@
 #include "program/program.h"
 #include "support/child_processes.h"
 #include "support/files.h"
+#include "support/program_images.h"
 #include "support/scoped_environment.h"
 #include "support/temp_prefix.h"
 
@@ -76,7 +77,7 @@ public:
         char* argv[] = {name, nullptr};
         platform::qt::QtToolkit toolkit(1, argv);
         const platform::WineHost wine(prefix.path(), starter);
-        racefeed::Program program(prefix.windows_directory(), toolkit);
+        racefeed::Program program(wine, toolkit);
         app::FRM_MAIN main(toolkit, program.profile, program.state, wine);
         main.load();
         toolkit.show(main);
@@ -138,8 +139,9 @@ TEST(LaunchQtTest, ClickOnTheConnectButtonStartsTheTerminal) {
 
 TEST(LaunchQtTest, A32BitTerminalThisWineCannotRunIsToldInTheMessageBoxAndNotStarted) {
     QtConnection connection;
-    connection.add_terminal(test_support::pe_program_headers(0x014C, false),
-                            fs::perms::owner_read | fs::perms::owner_write);
+    connection.add_terminal(
+        test_support::program_image({.bits = test_support::ProgramImageSpec::Bits::Bits32}),
+        fs::perms::owner_read | fs::perms::owner_write);
     connection.add_wine_without_32bit_side();
     const std::vector<std::string> messages = connection.click_connect();
     EXPECT_THAT(messages,

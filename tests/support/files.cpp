@@ -56,24 +56,4 @@ std::uint64_t file_identity(const std::filesystem::path& path) {
 #endif
 }
 
-std::string pe_program_headers(std::uint16_t machine, bool pe32_plus) {
-    const auto put16 = [](std::string& bytes, std::size_t offset, std::uint16_t value) {
-        bytes[offset] = static_cast<char>(value & 0xFF);
-        bytes[offset + 1] = static_cast<char>(value >> 8);
-    };
-    constexpr std::size_t pe = 0x80;
-    constexpr std::size_t optional_header = pe + 4 + 20;
-    const std::uint16_t optional_size = pe32_plus ? 240 : 224;
-    std::string bytes(optional_header + optional_size, '\0');
-    bytes[0] = 'M';
-    bytes[1] = 'Z';
-    put16(bytes, 0x3C, pe);
-    bytes.replace(pe, 4, std::string("PE\0\0", 4));
-    put16(bytes, pe + 4, machine);
-    put16(bytes, pe + 4 + 16, optional_size);
-    put16(bytes, optional_header, pe32_plus ? 0x20B : 0x10B);
-    put16(bytes, optional_header + 68, 2); // IMAGE_SUBSYSTEM_WINDOWS_GUI
-    return bytes;
-}
-
 } // namespace test_support

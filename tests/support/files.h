@@ -18,9 +18,4 @@ std::string utf16le_file(std::u16string_view text);
 // place keeps it, a new file in its place has another.
 std::uint64_t file_identity(const std::filesystem::path& path);
 
-// The first bytes of a Windows program for `machine` (IMAGE_FILE_MACHINE_*), PE32+ when asked,
-// up to and with its optional header's subsystem (a window program): what a host that reads a
-// program's headers sees, though there is no code behind them.
-std::string pe_program_headers(std::uint16_t machine, bool pe32_plus);
-
 } // namespace test_support

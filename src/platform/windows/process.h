@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/windows_image.h"
+
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform::windows {
@@ -14,5 +18,15 @@ namespace platform::windows {
 // own text of the error for any other failure, a program that ended at once because Windows could
 // not load it included.
 void start_program(std::string_view program, std::string_view command_line);
+
+// The file start_program would start for `program`, as Windows makes it out when it starts it
+// (read as bytes, never loaded), and the manifest file beside it (PROGRAM.manifest), which Windows
+// takes where the image carries no manifest of its own. A kind of None and no manifest file when
+// there is no such file, or it is a folder or a device.
+struct ProgramFile {
+    ProgramImage image;
+    std::optional<std::string> manifest_beside;
+};
+ProgramFile program_file(std::string_view program);
 
 } // namespace platform::windows

@@ -1,7 +1,7 @@
 #include "platform/wine/process.h"
 
 #include "platform/error.h"
-#include "platform/pe_image.h"
+#include "platform/windows_image.h"
 #include "platform/windows_path.h"
 #include "platform/wine/prefix_search.h"
 #include "platform/wine/starter/protocol.h"
@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -316,6 +317,19 @@ std::optional<Error> refusal_in_report(std::string_view report, std::string_view
                                                       std::string(number) + "）");
 }
 
+// What the headers of a regular file of this machine say of the image in it.
+ProgramImage image_of(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return read_program_image([&in](std::uint64_t offset, std::size_t length) {
+        std::string bytes(length, '\0');
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(offset));
+        in.read(bytes.data(), static_cast<std::streamsize>(length));
+        bytes.resize(in ? length : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        return bytes;
+    });
+}
+
 std::string describe_wait_status(int status) {
     if (WIFSIGNALED(status))
         return "シグナル " + std::to_string(WTERMSIG(status));
@@ -421,8 +435,7 @@ void start_program(const PrefixDrives& prefix, const std::optional<fs::path>& st
     const fs::path wine = find_wine(program);
     // A 32-bit program where this Wine or this prefix has no 32-bit side would die at once, its
     // reason printed where nobody looks: say what is missing instead, and start nothing.
-    if (const std::optional<PeImage> image = found ? read_pe_file(*host) : std::nullopt;
-        image && image->is_32bit_x86()) {
+    if (found && image_of(*host).kind == ProgramImage::Kind::Bits32) {
         if (std::optional<std::string> why = why_32bit_cannot_run(program, wine, prefix.prefix()))
             throw start_failed(program, *why);
     }
