@@ -1,3 +1,4 @@
+#include "platform/profile_store/profile_utf16.h"
 #include "platform/virtual_store.h"
 #include "platform/windows_image.h"
 #include "support/program_images.h"
@@ -16,15 +17,6 @@ using test_support::manifest_with_level;
 using test_support::manifest_without_level;
 using test_support::program_image;
 using Bits = test_support::ProgramImageSpec::Bits;
-
-std::string utf16le(std::string_view ascii) {
-    std::string bytes = "\xFF\xFE";
-    for (const char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
-}
 
 TEST(ProgramImages, TellTheArchitectureAndTheProcessManifest) {
     const struct {
@@ -98,7 +90,7 @@ TEST(Manifests, NameAnExecutionLevelOnlyInAnElement) {
          "<asmv3:requestedExecutionLevel level=\"asInvoker\"/></asmv3:requestedPrivileges>"
          "</asmv3:security></asmv3:trustInfo></asmv1:assembly>",
          true},
-        {"UTF-16 with its mark", utf16le(manifest_with_level()), true},
+        {"UTF-16 with its mark", "\xFF\xFE" + platform::utf8_to_utf16le(manifest_with_level()), true},
         {"in a comment", "<assembly><!-- <requestedExecutionLevel level=\"asInvoker\"/> --></assembly>",
          false},
         {"in CDATA", "<assembly><![CDATA[<requestedExecutionLevel level=\"asInvoker\"/>]]></assembly>",

@@ -34,6 +34,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::program_image;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using Bits = test_support::ProgramImageSpec::Bits;
 
 // The terminal ExeDir names.
@@ -50,7 +53,9 @@ enum class Lands {
     Real,        // the real file, which could be written
     NewCopy,     // a copy made of the real file's bytes at the first refused write
     EarlierCopy, // the copy an earlier program left in the VirtualStore
-    Refused,     // nowhere: the real file refused the write and the terminal reads it as it is
+    // Nowhere: the real file refuses the write and the terminal reads it as it is, so the start-up
+    // says it cannot prepare it and the program ends.
+    Refused,
 };
 
 const platform::VirtualizationFacts standard_user{true, 1, 1};
@@ -214,7 +219,20 @@ TEST_F(VirtualStoreTest, TheProfileIsWhereTheTerminalWillReadIt) {
         platform::ui::HeadlessToolkit toolkit;
         racefeed::Program program(host, toolkit);
         app::FRM_MAIN main(toolkit, program.profile, program.state, host);
+        if (c.lands == Lands::Refused) {
+            // The start-up cannot prepare the file the terminal reads, and says so, naming it.
+            EXPECT_THROW(main.load(), platform::ProgramEnd);
+            EXPECT_THAT(
+                toolkit.message_texts(),
+                ElementsAre(HasSubstr("\rファイル: " + platform::windows_common::to_utf8(real.wstring()) +
+                                      "\r理由: ")));
+            EXPECT_EQ(bytes_at(real), real_bytes);
+            EXPECT_EQ(bytes_at(copy), c.earlier_copy ? earlier_bytes : "(no file)");
+            fs::permissions(real, fs::perms::owner_all);
+            continue;
+        }
         main.load();
+        EXPECT_THAT(toolkit.message_texts(), IsEmpty());
         // The list shows the file the terminal reads.
         const std::vector<std::string> lines = main.List1.items();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), earlier_line),
@@ -239,14 +257,10 @@ TEST_F(VirtualStoreTest, TheProfileIsWhereTheTerminalWillReadIt) {
                 EXPECT_EQ(bytes_at(real), real_bytes);
                 break;
             case Lands::Refused:
-                EXPECT_EQ(bytes_at(real), real_bytes);
-                if (c.earlier_copy)
-                    EXPECT_EQ(bytes_at(copy), earlier_bytes);
-                else
-                    EXPECT_EQ(bytes_at(copy), "(no file)");
                 break;
             }
         }
+        EXPECT_THAT(toolkit.message_texts(), IsEmpty());
         fs::permissions(real, fs::perms::owner_all);
     }
 }

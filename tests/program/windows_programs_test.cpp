@@ -418,8 +418,9 @@ TEST_F(WindowsProgramsTest, RedirectedTheCompanionWritesTheConsolesCodePageOrUtf
          DETACHED_PROCESS, list},
         // The host's words are Windows': where the profiles are, and nothing of Wine.
         {"the help", L"cmd.exe /c \"chcp 65001 >nul & racefeed --help\"", CREATE_NO_WINDOW,
-         AllOf(HasSubstr("RACEFEED.INI"), HasSubstr("Hideterm.INI"), HasSubstr("Windows directory (%WINDIR%"),
-               HasSubstr("racefeed.com"), Not(HasSubstr("WINE")), Not(HasSubstr("Wine")))},
+         AllOf(HasSubstr("%WINDIR%\\RACEFEED.INI"), HasSubstr("%WINDIR%\\Hideterm.INI"),
+               HasSubstr("%LOCALAPPDATA%\\VirtualStore\\Windows"), HasSubstr("racefeed.com"),
+               Not(HasSubstr("WINE")), Not(HasSubstr("Wine")))},
     };
     profiles.write_samples();
     for (const Case& c : cases) {

@@ -37,11 +37,11 @@ ProfileStore::ProfileStore(std::shared_ptr<const ProfilePlaces> places) : m_plac
         profile_files::remove_abandoned_temporaries(folder);
 }
 
-std::filesystem::path ProfileStore::folder_of(std::string_view file) const {
-    ProfilePlace place = m_places->place(file);
+const std::filesystem::path& ProfileStore::folder_of(std::string_view file) const {
+    const ProfilePlace& place = m_places->place(file);
     if (place.copy_folder && holds(*place.copy_folder, file))
-        return std::move(*place.copy_folder);
-    return std::move(place.folder);
+        return *place.copy_folder;
+    return place.folder;
 }
 
 std::filesystem::path ProfileStore::host_path(std::string_view file) const {
@@ -49,10 +49,10 @@ std::filesystem::path ProfileStore::host_path(std::string_view file) const {
 }
 
 std::vector<std::filesystem::path> ProfileStore::folders_of(std::string_view file) const {
-    ProfilePlace place = m_places->place(file);
+    const ProfilePlace& place = m_places->place(file);
     if (!place.copy_folder)
-        return {std::move(place.folder)};
-    return {std::move(*place.copy_folder), std::move(place.folder)};
+        return {place.folder};
+    return {*place.copy_folder, place.folder};
 }
 
 FileResult ProfileStore::read_file(std::string_view file, profile_files::FileBytes& bytes) const {
@@ -64,7 +64,7 @@ FileResult ProfileStore::read_file(std::string_view file, profile_files::FileByt
 FileResult ProfileStore::update_file(std::string_view file, const profile_files::EditChange& change) {
     if (!is_bare_name(file))
         return profile_files::refused(ErrorNumber::InvalidName, m_places->place(file).folder);
-    const ProfilePlace place = m_places->place(file);
+    const ProfilePlace& place = m_places->place(file);
     if (!place.copy_folder)
         return profile_files::update(place.folder, file, change);
     if (holds(*place.copy_folder, file))

@@ -62,7 +62,7 @@ private:
     friend class ProfileTransaction;
 
     // The folder `file` lives in now (see host_path).
-    std::filesystem::path folder_of(std::string_view file) const;
+    const std::filesystem::path& folder_of(std::string_view file) const;
     // The file's bytes where it lives, refused as profile_files::read_bytes refuses.
     FileResult read_file(std::string_view file, profile_files::FileBytes& bytes) const;
     // Applies `change` to the file where it lives, as profile_files::update does, making its copy

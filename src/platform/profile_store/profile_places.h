@@ -24,7 +24,8 @@ struct ProfilePlace {
 class ProfilePlaces {
 public:
     virtual ~ProfilePlaces() = default;
-    virtual ProfilePlace place(std::string_view file) const = 0;
+    // Kept by the object, so that the store's every read asks for it at no cost.
+    virtual const ProfilePlace& place(std::string_view file) const = 0;
     // Every folder a file may live in: where the store removes what killed writers left.
     virtual std::vector<std::filesystem::path> folders() const = 0;
 };
@@ -33,13 +34,13 @@ public:
 // none of this user's programs (always under Wine), or a test's folder.
 class FolderPlaces final : public ProfilePlaces {
 public:
-    explicit FolderPlaces(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    explicit FolderPlaces(std::filesystem::path folder) : m_place{std::move(folder), std::nullopt} {}
 
-    ProfilePlace place(std::string_view) const override { return {m_folder, std::nullopt}; }
-    std::vector<std::filesystem::path> folders() const override { return {m_folder}; }
+    const ProfilePlace& place(std::string_view) const override { return m_place; }
+    std::vector<std::filesystem::path> folders() const override { return {m_place.folder}; }
 
 private:
-    std::filesystem::path m_folder;
+    ProfilePlace m_place;
 };
 
 // The files of the Windows directory as the terminal sees them, where Windows virtualizes this
@@ -54,12 +55,12 @@ public:
     TerminalPlaces(std::filesystem::path windows_directory, std::filesystem::path virtual_store,
                    std::string terminal_profile, Terminal terminal);
 
-    ProfilePlace place(std::string_view file) const override;
+    const ProfilePlace& place(std::string_view file) const override;
     std::vector<std::filesystem::path> folders() const override;
 
 private:
-    std::filesystem::path m_windows_directory;
-    std::filesystem::path m_virtual_store;
+    ProfilePlace m_through_copy;
+    ProfilePlace m_real_only;
     std::string m_terminal_profile;
     Terminal m_terminal;
 };

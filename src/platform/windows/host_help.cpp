@@ -3,9 +3,9 @@
 namespace platform {
 
 std::string_view host_help() {
-    return "Files: RACEFEED.INI, the program's profile, and Hideterm.INI, the terminal's, in the\n"
-           "Windows directory (%WINDIR%, usually C:\\Windows), where the terminal reads them. Under\n"
-           "User Account Control a user who is not elevated may not write there: Windows then\n"
+    return "Files: %WINDIR%\\RACEFEED.INI, the program's profile, and %WINDIR%\\Hideterm.INI, the\n"
+           "terminal's, in the Windows directory (usually C:\\Windows), where the terminal reads them.\n"
+           "Under User Account Control a user who is not elevated may not write there: Windows then\n"
            "gives a 32-bit terminal whose manifest names no execution level a copy of the file it\n"
            "writes, in %LOCALAPPDATA%\\VirtualStore\\Windows, and that terminal reads the copy from\n"
            "then on. For such a terminal the program reads and writes that copy too (making it at\n"

@@ -41,7 +41,14 @@ bool token_allows_virtualization() {
 
 VirtualizationFacts system_virtualization_facts() {
     // The programs this one starts run with its token: an elevated program starts elevated ones.
-    return {token_allows_virtualization(), policy_value(L"EnableLUA"), policy_value(L"EnableVirtualization")};
+    VirtualizationFacts facts{token_allows_virtualization(), {}, {}};
+    // The policy matters only where the token allows it (never under Wine): the start waits for
+    // no registry then.
+    if (facts.token_allows) {
+        facts.enable_lua = policy_value(L"EnableLUA");
+        facts.enable_virtualization = policy_value(L"EnableVirtualization");
+    }
+    return facts;
 }
 
 std::optional<std::string> local_app_data() {
