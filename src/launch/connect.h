@@ -23,7 +23,8 @@ std::string terminal_command_line(std::string_view dir);
 
 // The connect button: unless there is something to download or only connecting is asked for,
 // says so and stops. Otherwise starts the terminal from the folder that Hideterm.INI names
-// and forgets it. A failure to start is shown in a message; nothing follows it.
+// and forgets it once it is told running. A failure to start is shown in a message; nothing
+// follows it.
 void connect_to_service(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
                         const platform::Host& host, int reservation_lines, ConnectMode mode);
 

@@ -55,12 +55,17 @@ public:
     // The drive of the process's current folder.
     virtual char current_drive() const = 0;
 
-    // Starts the program at the Windows path `program` as a new process with a normal window,
+    // Starts the program at the Windows path `program` as a new process with a normal window and
     // hands it `command_line` exactly as given (which names the program first, as Windows
-    // expects) and does not wait for it. Only that file is started: no search (such as Windows'
-    // search for the program of an unquoted line with blanks) can put another in its place.
+    // expects). Only that file is started: no search (such as Windows' search for the program of
+    // an unquoted line with blanks) can put another in its place. It waits for the program only
+    // as long as it takes to tell whether Windows could load it (about a second at most, and
+    // longer under Wine only while Wine itself starts), so a caller with windows runs it off
+    // the user-interface thread (Toolkit::run_busy).
     // Throws Error 53 when there is no program at the path, another Error for any other failure
-    // to start, with a message that says why.
+    // to start, with a message that says why: a program that could not run here (a 32-bit one
+    // where Wine has no 32-bit side) or that ended at once because Windows could not load it
+    // included.
     virtual void start_program(std::string_view program, std::string_view command_line) const = 0;
 };
 

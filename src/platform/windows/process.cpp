@@ -2,10 +2,12 @@
 
 #include "platform/error.h"
 #include "platform/windows_common/error_text.h"
+#include "platform/windows_common/loader_failure.h"
 #include "platform/windows_common/wide_text.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <windows.h>
@@ -37,12 +39,19 @@ bool is_folder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Windows' own text of an error, in the user's language, with the program in place of its "%1".
-std::string system_message(DWORD error, const std::string& program) {
+// Windows' own text of an error, in the user's language, with the program in place of its "%1",
+// then `number` in words: the error's number, or the exit status that said it.
+std::string system_message(DWORD error, const std::string& program, const std::string& number) {
     std::string text = windows_common::error_text(error);
     if (const std::size_t insert = text.find("%1"); insert != std::string::npos)
         text.replace(insert, 2, program);
-    return text + "（エラー番号 " + std::to_string(error) + "）";
+    return text + number;
+}
+
+Error start_failed(std::string_view program, DWORD error, const std::string& number) {
+    const std::string name = file_name_of(program);
+    return Error(ErrorNumber::ProcessStartFailed,
+                 name + " を起動できませんでした。" + system_message(error, name, number));
 }
 
 // A file opened to be read, closed with the object.
@@ -118,12 +127,15 @@ void start_program(std::string_view program, std::string_view command_line) {
         // A folder of the program's name is no program either.
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || is_folder(application))
             throw file_not_found();
-        const std::string name = file_name_of(program);
-        throw Error(ErrorNumber::ProcessStartFailed,
-                    name + " を起動できませんでした。" + system_message(error, name));
+        throw start_failed(program, error, "（エラー番号 " + std::to_string(error) + "）");
     }
     ::CloseHandle(process.hThread);
+    const std::optional<windows_common::LoaderFailure> failure =
+        windows_common::watch_for_loader_failure(process.hProcess);
     ::CloseHandle(process.hProcess);
+    if (failure)
+        throw start_failed(program, failure->error,
+                           "（終了コード " + windows_common::status_text(failure->status) + "）");
 }
 
 } // namespace platform::windows

@@ -21,7 +21,8 @@ public:
     explicit WineHost(std::filesystem::path prefix,
                       std::optional<std::filesystem::path> starter = std::nullopt);
 
-    // racefeed-start.exe beside the running program, where it is installed and built;
+    // racefeed-start.exe beside the running program, where it is built, or where it is
+    // installed with the program's private files (libexec/racefeed from the program's prefix);
     // std::nullopt when there is none.
     static std::optional<std::filesystem::path> installed_starter();
 
