@@ -52,6 +52,8 @@ void seed_switch(const profile::Profile& profile, std::string_view section) {
         profile.INI_WRITE(section, keys::AUTO, "NO");
 }
 
+} // namespace
+
 void reset_reservations(const profile::Profile& profile) {
     for (const auto& kind : profile::reservable_kinds)
         for (const auto& course : profile::courses)
@@ -60,8 +62,6 @@ void reset_reservations(const profile::Profile& profile) {
     profile.INI_WRITE(keys::trainers, keys::DOWNLOAD, "0");
     profile.INI_WRITE(keys::special_registrations, keys::DOWNLOAD, "00");
 }
-
-} // namespace
 
 const std::string& TerminalFolder::value() {
     if (!m_value)

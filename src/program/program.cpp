@@ -15,22 +15,16 @@
 #include <vector>
 
 namespace racefeed {
-namespace {
-
-// The lines of the main window's reservation list, built by the list itself on a form that is
-// never shown. Ends the program (ProgramEnd) after its message when a value is missing.
-std::vector<std::string> reservation_lines(const Program& program, platform::ui::Toolkit& toolkit) {
-    platform::ui::Form holder(toolkit, {.name = "FRM_MAIN", .caption = "", .client = {}});
-    platform::ui::ListBox list(holder, "List1", {});
-    app::ReservationList(program.profile, list).YOYAKU_LIST_REFRESH();
-    return list.items();
-}
-
-} // namespace
-
 Program::Program(const std::filesystem::path& windows_directory, platform::ui::Toolkit& toolkit)
     : store(windows_directory),
       profile(store, [&toolkit](std::string_view text) { window_helpers::show_message(toolkit, text); }) {}
+
+std::vector<std::string> reservation_lines(const profile::Profile& profile, platform::ui::Toolkit& toolkit) {
+    platform::ui::Form holder(toolkit, {.name = "FRM_MAIN", .caption = "", .client = {}});
+    platform::ui::ListBox list(holder, "List1", {});
+    app::ReservationList(profile, list).YOYAKU_LIST_REFRESH();
+    return list.items();
+}
 
 int run_program(const platform::Host& host, platform::ui::Toolkit& toolkit) {
     Program program(host.windows_directory(), toolkit);
@@ -41,7 +35,7 @@ int run_program(const platform::Host& host, platform::ui::Toolkit& toolkit) {
 int run_list(const platform::Host& host, std::ostream& out, platform::ui::ConsoleToolkit& messages) {
     const Program program(host.windows_directory(), messages);
     try {
-        for (const std::string& line : reservation_lines(program, messages))
+        for (const std::string& line : reservation_lines(program.profile, messages))
             out << line << '\n';
     } catch (const platform::ProgramEnd& end) {
         return platform::exit_status(end.reason);
@@ -53,7 +47,7 @@ int run_connect(const platform::Host& host, platform::ui::ConsoleToolkit& messag
     const int messages_before = messages.message_count();
     const Program program(host.windows_directory(), messages);
     try {
-        const int lines = static_cast<int>(reservation_lines(program, messages).size());
+        const int lines = static_cast<int>(reservation_lines(program.profile, messages).size());
         const bool connect_only =
             program.profile.lookup(profile::keys::JRAVAN_LOGIN, profile::keys::ONLY) == "YES";
         launch::connect_to_service(messages, program.profile, host, lines,
