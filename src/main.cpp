@@ -104,8 +104,9 @@ int main([[maybe_unused]] int argc, char** argv) {
         std::ostringstream told;
         const int status = racefeed::output_status(run(line, argv, out.stream(), told, messages),
                                                    out.finish(), line.language, told);
-        if (!told.str().empty())
-            messages.message_box(told.str(), "RACEFEED");
+        const std::string text = told.str();
+        if (!text.empty())
+            messages.message_box(text.substr(0, text.find_last_not_of('\n') + 1), "RACEFEED");
         return status;
     }
 #endif

@@ -6,10 +6,14 @@
 // is there already.
 
 #include "platform/encoding.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/windows/windows_host.h"
 #include "platform/windows_common/wide_text.h"
+#include "profile/reservation_code.h"
+#include "profile/tables.h"
 #include "sample_profile.h"
 #include "support/child_processes.h"
+#include "support/console_columns.h"
 #include "support/files.h"
 #include "support/temp_system.h"
 #include "support/windows_programs.h"
@@ -19,8 +23,10 @@
 
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -38,8 +44,14 @@ using test_support::read_file;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
-constexpr const char* usage = "Usage: racefeed [--list | --connect | --help | --version]";
+const std::vector<std::string> usage = {
+    "Usage: racefeed [--list | --connect | --help | --version]",
+    "       racefeed CHANGE... [--connect]",
+    "CHANGE is one of --reserve KIND COURSE CHOICE..., --reserve PERSONNEL,",
+    "--cancel KIND [COURSE], --cancel PERSONNEL and --clear.",
+};
 // What --list prints for the sample profiles (tools/sample_profile.cpp), as on Linux.
 const std::vector<std::string> sample_lines = {
     "騎手（現役）",
@@ -52,10 +64,11 @@ const std::vector<std::string> sample_lines = {
     "競走馬＋出馬表  札幌  １前",
 };
 
+// The lines as a Windows text file holds them.
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
-        text += line + "\n";
+        text += line + "\r\n";
     return text;
 }
 
@@ -153,10 +166,14 @@ struct Finished {
     std::string errors;
 };
 
+// Where a redirected program's standard output goes: a file, or a pipe nobody reads any more,
+// which takes nothing.
+enum class Output { File, ClosedPipe };
+
 // Runs a command line in the programs' folder, its standard output and error into files in
 // `scratch`, and waits for it to end. By default it has a console of its own with no window.
 Finished run_redirected(const std::wstring& command_line, const fs::path& scratch,
-                        DWORD flags = CREATE_NO_WINDOW) {
+                        DWORD flags = CREATE_NO_WINDOW, Output output = Output::File) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     const fs::path out = scratch / "out.txt";
     const fs::path errors = scratch / "errors.txt";
@@ -167,6 +184,12 @@ Finished run_redirected(const std::wstring& command_line, const fs::path& scratc
     STARTUPINFOW startup{};
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = create(out);
+    if (output == Output::ClosedPipe) {
+        CloseHandle(startup.hStdOutput);
+        HANDLE reading = nullptr;
+        CreatePipe(&reading, &startup.hStdOutput, &inheritable, 0);
+        CloseHandle(reading);
+    }
     startup.hStdError = create(errors);
     Finished finished;
     {
@@ -361,7 +384,11 @@ TEST_F(WindowsProgramsTest, CmdRunsTheCompanionForRacefeedWhichPrintsOnTheConsol
     const Case cases[] = {
         {"the reservation list", true, L"--list", sample_lines, 0},
         {"no RACEFEED.INI", false, L"--list", {"RACEFEED: RACEFEED.INIが正常に読み込めませんでした"}, 1},
-        {"an unknown option", true, L"--bogus", {"racefeed: unknown argument '--bogus'", usage}, 2},
+        {"an unknown option",
+         true,
+         L"--bogus",
+         {"racefeed: unknown argument '--bogus'", usage[0], usage[1], usage[2], usage[3]},
+         2},
     };
     const HeadlessConsole console;
     for (const Case& c : cases) {
@@ -409,6 +436,141 @@ TEST_F(WindowsProgramsTest, RedirectedTheCompanionWritesTheConsolesCodePageOrUtf
     }
 }
 
+// Every line of `text` ends in CR LF.
+bool lines_end_in_crlf(const std::string& text) {
+    for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
+        if (i == 0 || text[i - 1] != '\r')
+            return false;
+    return !text.empty() && text.back() == '\n';
+}
+
+// The programs speak the system's UI language as this one has it: Wine takes it from the locale,
+// which the suite runs once more as Japanese (LC_ALL=ja_JP.UTF-8) for this test.
+TEST_F(WindowsProgramsTest, TheHelpAndMessagesSpeakTheUILanguageInLinesOf79Columns) {
+    const bool japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+    const char* locale = std::getenv("LC_ALL");
+    if (locale && std::string_view(locale).starts_with("ja")) {
+        ASSERT_TRUE(japanese) << "LC_ALL=" << locale << " gave no Japanese UI language";
+    }
+    profiles.write_samples();
+
+    const Finished help = run_redirected(L"cmd.exe /c \"chcp 65001 >nul & racefeed --help\"", scratch);
+    EXPECT_EQ(help.status, 0u);
+    EXPECT_THAT(help.out, AllOf(StartsWith(japanese ? "使い方: racefeed" : "Usage: racefeed"),
+                                HasSubstr(japanese ? "ファイル: %WINDIR%\\RACEFEED.INI"
+                                                   : "Files: %WINDIR%\\RACEFEED.INI"),
+                                HasSubstr("racefeed --clear --reserve DEN ALL latest --connect")));
+    EXPECT_TRUE(lines_end_in_crlf(help.out));
+    EXPECT_EQ(test_support::lines_wider_than(help.out, 79), std::vector<std::string>{});
+
+    const Finished wrong = run_redirected(
+        L"cmd.exe /c \"chcp 65001 >nul & racefeed --reserve 出馬表 東京 96-02-30+1\"", scratch);
+    EXPECT_EQ(wrong.status, 2u);
+    EXPECT_THAT(wrong.errors,
+                StartsWith(japanese ? "racefeed: 出馬表 東京: 正しい日付を入力してください: 96-02-30"
+                                    : "racefeed: 出馬表 東京: enter a correct date: '96-02-30'"));
+}
+
+// The words of each command line are Japanese, in a process whose ANSI code page (1252) has none
+// of them: they must come from the wide command line. RACEFEED.INI must then hold the sample
+// profile with the values listed written over it, or be as it was.
+TEST_F(WindowsProgramsTest, TheCompanionTakesJapaneseWordsAndChangesTheReservationsInOneStep) {
+    using Values = std::vector<std::array<std::string, 3>>;
+    Values cleared;
+    for (const auto& kind : profile::reservable_kinds)
+        for (const auto& course : profile::courses)
+            cleared.push_back(
+                {std::string(kind.label), std::string(course.label), std::string(profile::reset_code)});
+    cleared.insert(cleared.end(), {{"騎手", "DOWNLOAD", "0"},
+                                   {"調教師", "DOWNLOAD", "0"},
+                                   {"特別登録馬", "DOWNLOAD", "00"},
+                                   {"JRAVAN_LOGIN", "ONLY", "NO"}});
+    std::string wrong_date = "racefeed: 出馬表 東京: enter a correct date: '97-02-30' (YY-MM-DD)\r\n";
+    for (const std::string& line : usage)
+        wrong_date += line + "\r\n";
+    const std::wstring companion = L"\"" + (programs_folder() / "racefeed.com").wstring() + L"\"";
+    struct Case {
+        const char* name;
+        std::wstring command_line;
+        DWORD flags;
+        DWORD status;
+        Values written;
+        ::testing::Matcher<std::string> out;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"three choices for one course, typed in cmd",
+         L"cmd.exe /c \"chcp 65001 >nul & racefeed --reserve 出馬表 札幌 latest １前 96-08-31+3\"",
+         CREATE_NO_WINDOW,
+         0,
+         {{"出馬表", "札幌", "11196-08-3103"}},
+         AllOf(HasSubstr("騎手（現役）\r\n"), HasSubstr("出馬表　　　　  札幌  96-08-31以降03日分\r\n")),
+         ""},
+        {"every course of a kind off",
+         L"cmd.exe /c \"chcp 65001 >nul & racefeed --cancel 競走馬＋出馬表\"",
+         CREATE_NO_WINDOW,
+         0,
+         {{"競走馬＋出馬表", "札幌", "00000-00-0000"}},
+         AllOf(HasSubstr("出馬表　　　　  東京  最新\r\n"), Not(HasSubstr("競走馬＋出馬表"))),
+         ""},
+        {"personnel, with no console",
+         companion + L" --reserve 調教師 --cancel 騎手",
+         DETACHED_PROCESS,
+         0,
+         {{"調教師", "DOWNLOAD", "1"}, {"騎手", "DOWNLOAD", "0"}},
+         StartsWith("調教師（現役）\r\n特別登録馬（競走馬）\r\n出馬表"),
+         ""},
+        {"everything off", L"cmd.exe /c \"racefeed --clear\"", CREATE_NO_WINDOW, 0, cleared, std::string(),
+         ""},
+        {"a wrong date: nothing",
+         L"cmd.exe /c \"chcp 65001 >nul & racefeed --reserve 出馬表 東京 97-02-30+1 --connect\"",
+         CREATE_NO_WINDOW,
+         2,
+         {},
+         std::string(),
+         wrong_date},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        profiles.write_samples();
+        const std::string before = profiles.bytes();
+        const fs::path expected = scratch / "expected";
+        fs::create_directories(expected);
+        tools::write_sample_profiles(expected, "C:\\DL");
+        platform::ProfileStore store(expected);
+        for (const auto& [section, key, value] : c.written)
+            store.write("RACEFEED.INI", section, key, value);
+
+        const Finished run = run_redirected(c.command_line, scratch, c.flags);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_THAT(run.out, c.out);
+        EXPECT_EQ(run.errors, c.errors);
+        if (c.status == 0)
+            EXPECT_EQ(read_file(platform::WindowsHost().windows_directory() / "RACEFEED.INI"),
+                      read_file(expected / "RACEFEED.INI"));
+        else
+            EXPECT_EQ(profiles.bytes(), before);
+    }
+}
+
+TEST_F(WindowsProgramsTest, OutputThatCannotBeWrittenIsAFailureTold) {
+    profiles.write_samples();
+    for (const char* program : {"racefeed.com", "racefeed.exe"}) {
+        for (const wchar_t* arguments : {L"--list", L"--help"}) {
+            SCOPED_TRACE(std::string(program) + " " + to_utf8(arguments));
+            const Finished run =
+                run_redirected(L"\"" + (programs_folder() / program).wstring() + L"\" " + arguments, scratch,
+                               CREATE_NO_WINDOW, Output::ClosedPipe);
+            EXPECT_EQ(run.status, 1u);
+            EXPECT_THAT(run.errors, StartsWith("racefeed: the output could not be written: "));
+            // One line, with Windows' own reason in it.
+            EXPECT_EQ(run.errors.find("\r\n"), run.errors.size() - 2);
+            EXPECT_GT(run.errors.size(),
+                      std::string("racefeed: the output could not be written: \r\n").size());
+        }
+    }
+}
+
 TEST_F(WindowsProgramsTest, WithoutAnOptionTheCompanionStartsTheWindowProgramAndReturnsAtOnce) {
     system.make_folders({"C:\\DL"});
     profiles.write_samples();
@@ -445,13 +607,18 @@ TEST_F(WindowsProgramsTest, WithNoConsoleTheWindowProgramShowsAFailedConnectInIt
         const char* name;
         bool racefeed_ini;
         bool terminal;
+        const wchar_t* arguments;
         std::optional<std::string> message; // std::nullopt: the terminal is started, nothing shown
         DWORD status;
     };
+    std::string wrong_date = "racefeed: 出馬表 東京: enter a correct date: '97-02-30' (YY-MM-DD)";
+    for (const std::string& line : usage)
+        wrong_date += "\r\n" + line;
     const Case cases[] = {
-        {"no terminal in its folder", true, false, "秀Termが存在しません", 1},
-        {"no RACEFEED.INI", false, false, "RACEFEED.INIが正常に読み込めませんでした", 1},
-        {"the terminal started", true, true, std::nullopt, 0},
+        {"no terminal in its folder", true, false, L"--connect", "秀Termが存在しません", 1},
+        {"no RACEFEED.INI", false, false, L"--connect", "RACEFEED.INIが正常に読み込めませんでした", 1},
+        {"the terminal started", true, true, L"--connect", std::nullopt, 0},
+        {"a change it cannot make", true, true, L"--reserve 出馬表 東京 97-02-30+1 --connect", wrong_date, 2},
     };
     system.make_folders({"C:\\HTERM"});
     const fs::path terminal = system.host_path("C:\\HTERM\\HIDETERM.EXE");
@@ -464,11 +631,13 @@ TEST_F(WindowsProgramsTest, WithNoConsoleTheWindowProgramShowsAFailedConnectInIt
         if (c.terminal)
             fs::copy_file(test_support::stand_in_terminal(), terminal, fs::copy_options::overwrite_existing);
 
+        const std::vector<std::string> started_before = test_support::lines_of(record);
+
         // As Task Scheduler starts it: no console, no standard handles.
         STARTUPINFOW startup{};
         startup.dwFlags = STARTF_USESTDHANDLES;
-        const auto program =
-            start(L"\"" + (programs_folder() / "racefeed.exe").wstring() + L"\" --connect", startup, false);
+        const auto program = start(
+            L"\"" + (programs_folder() / "racefeed.exe").wstring() + L"\" " + c.arguments, startup, false);
         const HWND box = wait_for([&] { return racefeed_window(program->id(), L"#32770"); },
                                   [&] { return program->status(0ms).has_value(); })
                              .window;
@@ -479,6 +648,8 @@ TEST_F(WindowsProgramsTest, WithNoConsoleTheWindowProgramShowsAFailedConnectInIt
             EXPECT_FALSE(program->status(500ms));
             SetForegroundWindow(box);
             click_on_screen(GetDlgItem(box, IDOK));
+            EXPECT_TRUE(program->status(30s));
+            EXPECT_EQ(test_support::lines_of(record), started_before);
         } else {
             EXPECT_EQ(box, nullptr) << window_text(GetDlgItem(box, 0xFFFF));
             // Started, not waited for: the record comes a little later.
