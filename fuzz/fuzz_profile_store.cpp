@@ -102,7 +102,8 @@ void check_store(const racefeed_fuzz::ScratchFolder& scratch, std::string_view f
         const std::string value = edge.to_file(encoding, call.value.utf8);
         const auto expected = write_tight(encoding, current, section, key, value);
         const ino_t inode = inode_of(path);
-        const bool written = store.write(profile_name, call.section.utf8, call.key.utf8, call.value.utf8);
+        const bool written =
+            static_cast<bool>(store.write(profile_name, call.section.utf8, call.key.utf8, call.value.utf8));
         writes.push_back(written);
         require(written == expected.has_value(),
                 written ? "the store made a refused write" : "a store write failed",
@@ -141,7 +142,8 @@ void check_store(const racefeed_fuzz::ScratchFolder& scratch, std::string_view f
                         [&] { return describe(file, call) + compared(gets[get - 1], value); });
                 continue;
             }
-            const bool written = transaction.write(call.section.utf8, call.key.utf8, call.value.utf8);
+            const bool written =
+                static_cast<bool>(transaction.write(call.section.utf8, call.key.utf8, call.value.utf8));
             require(written == writes[write++],
                     "a transaction's write succeeds where the store's did not, or fails",
                     [&] { return describe(file, call); });
@@ -165,17 +167,17 @@ void check_store(const racefeed_fuzz::ScratchFolder& scratch, std::string_view f
         switch (failing) {
         case FailingWrite::ReadOnlyFile:
             fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-            written = store.write(profile_name, "RACEFEED_FUZZ", "probe", probe_value);
+            written = static_cast<bool>(store.write(profile_name, "RACEFEED_FUZZ", "probe", probe_value));
             fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
             break;
         case FailingWrite::ReadOnlyFolder:
             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-            written = store.write(profile_name, "RACEFEED_FUZZ", "probe", probe_value);
+            written = static_cast<bool>(store.write(profile_name, "RACEFEED_FUZZ", "probe", probe_value));
             fs::permissions(folder, fs::perms::owner_all);
             break;
         case FailingWrite::MissingFolder: {
             platform::ProfileStore nowhere(folder / "missing");
-            written = nowhere.write(profile_name, "RACEFEED_FUZZ", "probe", probe_value);
+            written = static_cast<bool>(nowhere.write(profile_name, "RACEFEED_FUZZ", "probe", probe_value));
             break;
         }
         }

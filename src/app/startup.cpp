@@ -102,7 +102,8 @@ void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile
     platform::ProfileTransaction transaction = profile.transaction();
     const profile::Profile in_transaction = profile.through(transaction);
     PreparedProfile prepared;
-    const bool written = transaction.run([&] { prepared = prepare_profile(in_transaction, terminal); });
+    const bool written =
+        static_cast<bool>(transaction.run([&] { prepared = prepare_profile(in_transaction, terminal); }));
     // A file that could not be read or replaced: the steps again, a write at a time, as each
     // of them has always been made, so that every write and read meets the file as before.
     if (!written)

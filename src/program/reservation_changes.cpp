@@ -322,7 +322,7 @@ int run_changes(const platform::Host& host, const std::vector<ReservationChange>
     platform::ProfileTransaction transaction = program.profile.transaction();
     const profile::Profile in_transaction = program.profile.through(transaction);
     std::vector<std::string> lines;
-    bool written = false;
+    platform::FileResult written;
     try {
         written = transaction.run([&] {
             for (const ReservationChange& change : changes)
@@ -330,12 +330,19 @@ int run_changes(const platform::Host& host, const std::vector<ReservationChange>
             lines = reservation_lines(in_transaction, messages);
         });
     } catch (const platform::ProgramEnd& end) {
+        // A value the list needs is missing, or the file could not be read at all: told as --list
+        // tells it.
         return platform::exit_status(end.reason);
     }
     if (!written) {
+        const std::u8string where = written.where().u8string();
+        const std::string place(where.begin(), where.end());
         errors << "racefeed: "
-               << in(language, "cannot write RACEFEED.INI in " + folder + "; nothing was changed",
-                     folder + " の RACEFEED.INI に書き込めません。何も変更していません")
+               << in(language,
+                     "cannot write RACEFEED.INI: " + written.reason() + " (" + place +
+                         "); nothing was changed",
+                     "RACEFEED.INI に書き込めません: " + written.reason() + "（" + place +
+                         "）。何も変更していません")
                << '\n';
         return 1;
     }

@@ -426,7 +426,7 @@ TEST(CommandLineTest, ChangesOfTheReservationsLeaveTheirValuesOrNothingAtAll) {
         int status;
         Values written;
         std::string out;
-        std::string errors; // after the prefix line, when the program looked for the prefix
+        ::testing::Matcher<std::string> errors; // after the prefix line, when the program looked for it
     };
     const Case cases[] = {
         {"two choices for one course",
@@ -479,16 +479,28 @@ TEST(CommandLineTest, ChangesOfTheReservationsLeaveTheirValuesOrNothingAtAll) {
          {},
          "",
          "RACEFEED: RACEFEED.INIが正常に読み込めませんでした\n"},
+        {"a read-only profile: nothing",
+         {},
+         {"--reserve", "DEN", "TOK", "latest"},
+         1,
+         {},
+         "",
+         AllOf(StartsWith("racefeed: cannot write RACEFEED.INI: "),
+               HasSubstr("RACEFEED.INI); nothing was changed\n"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine machine;
         machine.reset_profile(c.stored);
-        const bool unreadable = c.status == 1;
+        const fs::path file = machine.prefix.windows_directory() / "RACEFEED.INI";
+        const bool unreadable = c.name == std::string_view("a profile that cannot be read: nothing");
         if (unreadable) {
-            fs::remove(machine.prefix.windows_directory() / "RACEFEED.INI");
-            fs::create_directory(machine.prefix.windows_directory() / "RACEFEED.INI");
+            fs::remove(file);
+            fs::create_directory(file);
         }
+        // Read-only as Windows has it, which the Wine host keeps whoever runs the program.
+        if (c.status == 1 && !unreadable)
+            fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         Machine expected;
         Values values = c.stored;
         values.insert(values.end(), c.written.begin(), c.written.end());
@@ -498,7 +510,9 @@ TEST(CommandLineTest, ChangesOfTheReservationsLeaveTheirValuesOrNothingAtAll) {
         const Finished run = machine.run(c.arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.errors, (c.status == 2 ? "" : machine.prefix_line()) + c.errors);
+        const std::string prefix_line = c.status == 2 ? "" : machine.prefix_line();
+        ASSERT_THAT(run.errors, StartsWith(prefix_line));
+        EXPECT_THAT(run.errors.substr(prefix_line.size()), c.errors);
         if (unreadable)
             EXPECT_TRUE(fs::is_directory(machine.prefix.windows_directory() / "RACEFEED.INI"));
         else
