@@ -8,6 +8,7 @@
 #include "platform/encoding.h"
 #include "platform/profile_store/profile_file.h"
 #include "platform/windows/windows_host.h"
+#include "platform/windows_common/error_text.h"
 #include "platform/windows_common/wide_text.h"
 #include "profile/reservation_code.h"
 #include "profile/tables.h"
@@ -496,7 +497,8 @@ TEST_F(WindowsProgramsTest, TheCompanionTakesJapaneseWordsAndChangesTheReservati
         DWORD status;
         Values written;
         ::testing::Matcher<std::string> out;
-        std::string errors;
+        ::testing::Matcher<std::string> errors;
+        bool read_only = false; // RACEFEED.INI
     };
     const Case cases[] = {
         {"three choices for one course, typed in cmd",
@@ -529,6 +531,16 @@ TEST_F(WindowsProgramsTest, TheCompanionTakesJapaneseWordsAndChangesTheReservati
          {},
          std::string(),
          wrong_date},
+        {"a read-only profile: nothing",
+         L"cmd.exe /c \"chcp 65001 >nul & racefeed --reserve 出馬表 東京 latest\"",
+         CREATE_NO_WINDOW,
+         1,
+         {},
+         std::string(),
+         AllOf(StartsWith("racefeed: cannot write RACEFEED.INI: " +
+                          platform::windows_common::error_text(ERROR_ACCESS_DENIED) + " ("),
+               HasSubstr("RACEFEED.INI); nothing was changed\r\n")),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -541,10 +553,14 @@ TEST_F(WindowsProgramsTest, TheCompanionTakesJapaneseWordsAndChangesTheReservati
         for (const auto& [section, key, value] : c.written)
             store.write("RACEFEED.INI", section, key, value);
 
+        const fs::path file = platform::WindowsHost().windows_directory() / "RACEFEED.INI";
+        if (c.read_only)
+            SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
         const Finished run = run_redirected(c.command_line, scratch, c.flags);
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(run.status, c.status);
         EXPECT_THAT(run.out, c.out);
-        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_THAT(run.errors, c.errors);
         if (c.status == 0)
             EXPECT_EQ(read_file(platform::WindowsHost().windows_directory() / "RACEFEED.INI"),
                       read_file(expected / "RACEFEED.INI"));
