@@ -24,10 +24,13 @@
 
 #include <windows.h>
 
+#include <taskschd.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -372,6 +375,101 @@ TEST(WindowsProgramsFilesTest, TheCompanionBesideTheWindowProgramIsAConsoleProgr
     const fs::path folder = programs_folder();
     EXPECT_EQ(pe_subsystem(folder / "racefeed.com"), IMAGE_SUBSYSTEM_WINDOWS_CUI);
     EXPECT_EQ(pe_subsystem(folder / "racefeed.exe"), IMAGE_SUBSYSTEM_WINDOWS_GUI);
+}
+
+// The task file beside the programs: its text, and the task Task Scheduler's own parser makes of
+// it (ITaskDefinition::put_XmlText), which must take it.
+class TaskFile {
+public:
+    TaskFile() {
+        const std::string bytes = read_file(programs_folder() / "racefeed-task.xml");
+        if (bytes.substr(0, 2) != "\xFF\xFE")
+            throw std::runtime_error("racefeed-task.xml is not UTF-16 with its mark");
+        std::wstring text((bytes.size() - 2) / 2, L'\0');
+        std::memcpy(text.data(), bytes.data() + 2, text.size() * 2);
+        m_text = to_utf8(text);
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ITaskService* service = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                                    reinterpret_cast<void**>(&service))))
+            throw std::runtime_error("no Task Scheduler");
+        const VARIANT none{};
+        const HRESULT connected = service->Connect(none, none, none, none);
+        const HRESULT made = SUCCEEDED(connected) ? service->NewTask(0, &m_task) : connected;
+        service->Release();
+        if (FAILED(made))
+            throw std::runtime_error("no task from Task Scheduler");
+        BSTR xml = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        m_read = m_task->put_XmlText(xml);
+        SysFreeString(xml);
+    }
+    ~TaskFile() {
+        if (m_task)
+            m_task->Release();
+        CoUninitialize();
+    }
+    TaskFile(const TaskFile&) = delete;
+    TaskFile& operator=(const TaskFile&) = delete;
+
+    HRESULT read() const { return m_read; }
+    ITaskDefinition& task() const { return *m_task; }
+    // What the first element `name` holds, as written; "" when there is none.
+    std::string element(const std::string& name) const {
+        const std::size_t open = m_text.find("<" + name + ">");
+        const std::size_t close = m_text.find("</" + name + ">");
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            return {};
+        return m_text.substr(open + name.size() + 2, close - open - name.size() - 2);
+    }
+
+private:
+    std::string m_text;
+    ITaskDefinition* m_task = nullptr;
+    HRESULT m_read = E_FAIL;
+};
+
+// Under Wine, Task Scheduler reads the settings back but not yet the principal, the triggers or
+// the actions: those are read from the text.
+TEST(WindowsProgramsFilesTest, TaskSchedulerTakesTheTaskFileAWeeklyReserveThenConnect) {
+    const TaskFile file;
+    ASSERT_EQ(file.read(), S_OK);
+    ITaskSettings* settings = nullptr;
+    ASSERT_EQ(file.task().get_Settings(&settings), S_OK);
+    VARIANT_BOOL when_available = VARIANT_FALSE, no_battery = VARIANT_TRUE, stop_on_battery = VARIANT_TRUE;
+    settings->get_StartWhenAvailable(&when_available);
+    settings->get_DisallowStartIfOnBatteries(&no_battery);
+    settings->get_StopIfGoingOnBatteries(&stop_on_battery);
+    settings->Release();
+    EXPECT_EQ(when_available, VARIANT_TRUE) << "a missed start is not made up";
+    EXPECT_EQ(no_battery, VARIANT_FALSE) << "it does not start on battery";
+    EXPECT_EQ(stop_on_battery, VARIANT_FALSE) << "it stops on battery";
+
+    // The terminal's window needs the desktop of the user logged on.
+    EXPECT_EQ(file.element("LogonType"), "InteractiveToken");
+    EXPECT_EQ(file.element("StartBoundary"), "2025-01-04T06:00:00"); // a Saturday, local time
+    EXPECT_EQ(file.element("DaysOfWeek"), "\r\n          <Saturday />\r\n        ");
+    const std::string program_files = sizeof(void*) == 8 ? "C:\\Program Files" : "C:\\Program Files (x86)";
+    EXPECT_EQ(file.element("Command"), program_files + "\\RACEFEED\\racefeed.exe");
+    EXPECT_EQ(file.element("Arguments"), "--clear --reserve DEN ALL latest --connect");
+}
+
+// What the task runs, run here through racefeed.com, which takes the same command line.
+TEST_F(WindowsProgramsTest, TheTaskFilesCommandReservesThenStartsTheTerminal) {
+    const TaskFile file;
+    system.make_folders({"C:\\HTERM"});
+    fs::copy_file(test_support::stand_in_terminal(), system.host_path("C:\\HTERM\\HIDETERM.EXE"));
+    profiles.write_samples();
+    const Finished run = run_redirected(L"\"" + (programs_folder() / "racefeed.com").wstring() + L"\" " +
+                                            platform::windows_common::to_wide(file.element("Arguments")),
+                                        scratch, DETACHED_PROCESS);
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.out, "出馬表　　　　  一括  最新\r\n");
+    EXPECT_EQ(run.errors, "");
+    const fs::path record = system.host_path("C:\\HTERM\\started.txt");
+    for (int tries = 0; tries < 100 && test_support::lines_of(record).size() < 2; ++tries)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(test_support::lines_of(record),
+              std::vector<std::string>({"command line C:\\HTERM\\HIDETERM.EXE \"RACEFEED\"", "show 1"}));
 }
 
 TEST_F(WindowsProgramsTest, CmdRunsTheCompanionForRacefeedWhichPrintsOnTheConsoleWithItsStatus) {
