@@ -143,8 +143,11 @@ public:
 
 private:
     // Each returns the change, or std::nullopt after setting m_error.
-    std::optional<ReservationChange> reserve(std::span<const std::string> words);
-    std::optional<ReservationChange> cancel(std::span<const std::string> words);
+    // --reserve (on) or --cancel (off) and its words.
+    std::optional<ReservationChange> reserve_or_cancel(const std::string& option,
+                                                       std::span<const std::string> words);
+    std::optional<ReservationChange> cancel_courses(const profile::DataKind& kind,
+                                                    std::span<const std::string> words);
     std::optional<ReservationChange> reserve_course(const profile::DataKind& kind,
                                                     const profile::Course& course,
                                                     std::span<const std::string> choices);
@@ -172,10 +175,8 @@ ChangeWords ChangeReader::read(const std::vector<std::string>& words) {
             ++end;
         const std::span<const std::string> operands(words.data() + i + 1, end - i - 1);
         std::optional<ReservationChange> change;
-        if (option == "--reserve")
-            change = reserve(operands);
-        else if (option == "--cancel")
-            change = cancel(operands);
+        if (option == "--reserve" || option == "--cancel")
+            change = reserve_or_cancel(option, operands);
         else if (option == "--clear")
             change = operands.empty() ? std::optional(clear_all()) : extra_word(option, operands.front());
         else if (option == "--list" || option == "--help" || option == "--version")
@@ -192,27 +193,26 @@ ChangeWords ChangeReader::read(const std::vector<std::string>& words) {
     return read;
 }
 
-std::optional<ReservationChange> ChangeReader::reserve(std::span<const std::string> words) {
+std::optional<ReservationChange> ChangeReader::reserve_or_cancel(const std::string& option,
+                                                                 std::span<const std::string> words) {
+    const bool reserve = option == "--reserve";
     if (words.empty())
-        return fail("--reserve needs a data kind or a list",
-                    "--reserve のあとに種別かリストを指定してください");
+        return fail(option + " needs a data kind or a list",
+                    option + " のあとに種別かリストを指定してください");
     if (const Personnel* item = find_personnel(words[0]))
-        return words.size() > 1 ? extra_word("--reserve " + words[0], words[1]) : set_personnel(*item, true);
+        return words.size() > 1 ? extra_word(option + " " + words[0], words[1])
+                                : set_personnel(*item, reserve);
     const profile::DataKind* kind = find_kind(words[0]);
     if (!kind)
         return fail("unknown data kind or list '" + words[0] + "'", "不明な種別かリストです: " + words[0]);
-    const std::string kind_label(kind->label);
+    if (!reserve)
+        return cancel_courses(*kind, words);
     if (words.size() < 2)
         return fail("--reserve " + words[0] + " needs a course",
                     "「--reserve " + words[0] + "」のあとに競馬場を指定してください");
     const profile::Course* course = find_course(words[1]);
     if (!course)
         return fail("unknown course '" + words[1] + "'", "不明な競馬場です: " + words[1]);
-    if (words.size() < 3)
-        return fail(kind_label + " " + std::string(course->label) +
-                        ": give a choice: latest, previous or YY-MM-DD+N",
-                    kind_label + " " + std::string(course->label) +
-                        ": 選択（latest、previous、YY-MM-DD+N）を指定してください");
     return reserve_course(*kind, *course, words.subspan(2));
 }
 
@@ -220,6 +220,9 @@ std::optional<ReservationChange> ChangeReader::reserve_course(const profile::Dat
                                                               const profile::Course& course,
                                                               std::span<const std::string> choices) {
     const std::string row = std::string(kind.label) + " " + std::string(course.label) + ": ";
+    if (choices.empty())
+        return fail(row + "give a choice: latest, previous or YY-MM-DD+N",
+                    row + "選択（latest、previous、YY-MM-DD+N）を指定してください");
     profile::ReservationFields fields;
     for (const std::string& choice : choices) {
         if (same_ascii_name(choice, "latest") || choice == "最新") {
@@ -260,19 +263,13 @@ std::optional<ReservationChange> ChangeReader::reserve_course(const profile::Dat
     return set_course(kind, course, fields);
 }
 
-std::optional<ReservationChange> ChangeReader::cancel(std::span<const std::string> words) {
-    if (words.empty())
-        return fail("--cancel needs a data kind or a list",
-                    "--cancel のあとに種別かリストを指定してください");
-    if (const Personnel* item = find_personnel(words[0]))
-        return words.size() > 1 ? extra_word("--cancel " + words[0], words[1]) : set_personnel(*item, false);
-    const profile::DataKind* kind = find_kind(words[0]);
-    if (!kind)
-        return fail("unknown data kind or list '" + words[0] + "'", "不明な種別かリストです: " + words[0]);
+// The words after --cancel, the kind first.
+std::optional<ReservationChange> ChangeReader::cancel_courses(const profile::DataKind& kind,
+                                                              std::span<const std::string> words) {
     if (words.size() == 1) {
-        return [kind](const profile::Profile& profile) {
+        return [&kind](const profile::Profile& profile) {
             for (const auto& course : profile::courses)
-                set_course(*kind, course, {})(profile);
+                set_course(kind, course, {})(profile);
         };
     }
     const profile::Course* course = find_course(words[1]);
@@ -280,7 +277,7 @@ std::optional<ReservationChange> ChangeReader::cancel(std::span<const std::strin
         return fail("unknown course '" + words[1] + "'", "不明な競馬場です: " + words[1]);
     if (words.size() > 2)
         return extra_word("--cancel " + words[0] + " " + words[1], words[2]);
-    return set_course(*kind, *course, {});
+    return set_course(kind, *course, {});
 }
 
 std::optional<ReservationChange> ChangeReader::fail(std::string english, std::string japanese) {

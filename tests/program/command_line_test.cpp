@@ -9,6 +9,7 @@
 #include "profile/tables.h"
 #include "support/child_processes.h"
 #include "support/console_columns.h"
+#include "support/reset_values.h"
 #include "support/temp_prefix.h"
 
 #include <gmock/gmock.h>
@@ -410,15 +411,7 @@ TEST(CommandLineTest, ChangesOfTheReservationsLeaveTheirValuesOrNothingAtAll) {
                           {"出馬表", "一括", "01000-00-0000"},
                           {"特別登録馬", "DOWNLOAD", "10"},
                           {"JRAVAN_LOGIN", "ONLY", "YES"}};
-    Values cleared;
-    for (const auto& kind : profile::reservable_kinds)
-        for (const auto& course : profile::courses)
-            cleared.push_back(
-                {std::string(kind.label), std::string(course.label), std::string(profile::reset_code)});
-    cleared.insert(cleared.end(), {{"騎手", "DOWNLOAD", "0"},
-                                   {"調教師", "DOWNLOAD", "0"},
-                                   {"特別登録馬", "DOWNLOAD", "00"},
-                                   {"JRAVAN_LOGIN", "ONLY", "NO"}});
+    const Values cleared = test_support::reset_values();
     struct Case {
         const char* name;
         Values stored;

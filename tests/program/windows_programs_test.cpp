@@ -10,12 +10,11 @@
 #include "platform/windows/windows_host.h"
 #include "platform/windows_common/error_text.h"
 #include "platform/windows_common/wide_text.h"
-#include "profile/reservation_code.h"
-#include "profile/tables.h"
 #include "sample_profile.h"
 #include "support/child_processes.h"
 #include "support/console_columns.h"
 #include "support/files.h"
+#include "support/reset_values.h"
 #include "support/temp_system.h"
 #include "support/windows_programs.h"
 
@@ -575,15 +574,7 @@ TEST_F(WindowsProgramsTest, TheHelpAndMessagesSpeakTheUILanguageInLinesOf79Colum
 // profile with the values listed written over it, or be as it was.
 TEST_F(WindowsProgramsTest, TheCompanionTakesJapaneseWordsAndChangesTheReservationsInOneStep) {
     using Values = std::vector<std::array<std::string, 3>>;
-    Values cleared;
-    for (const auto& kind : profile::reservable_kinds)
-        for (const auto& course : profile::courses)
-            cleared.push_back(
-                {std::string(kind.label), std::string(course.label), std::string(profile::reset_code)});
-    cleared.insert(cleared.end(), {{"騎手", "DOWNLOAD", "0"},
-                                   {"調教師", "DOWNLOAD", "0"},
-                                   {"特別登録馬", "DOWNLOAD", "00"},
-                                   {"JRAVAN_LOGIN", "ONLY", "NO"}});
+    const Values cleared = test_support::reset_values();
     std::string wrong_date = "racefeed: 出馬表 東京: enter a correct date: '97-02-30' (YY-MM-DD)\r\n";
     for (const std::string& line : usage)
         wrong_date += line + "\r\n";
