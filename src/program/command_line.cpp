@@ -125,16 +125,6 @@ std::string_view usage(Language language) {
     return language == Language::Japanese ? usage_japanese : usage_english;
 }
 
-bool stands_alone(std::string_view word) {
-    return word == "--list" || word == "--help" || word == "--version";
-}
-
-CommandLine invalid(Language language, std::string error) {
-    CommandLine line{.command = Command::Invalid, .language = language};
-    line.error = std::move(error);
-    return line;
-}
-
 } // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -142,31 +132,27 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments, Language language) {
-    const bool japanese = language == Language::Japanese;
     if (arguments.empty())
         return {.command = Command::Window, .language = language};
-    const std::string& first = arguments.front();
-    if (stands_alone(first)) {
-        if (arguments.size() > 1)
-            return invalid(language, japanese ? first + " はほかのオプションと一緒には指定できません"
-                                              : first + " is given alone");
-        return {.command = first == "--list"   ? Command::List
-                           : first == "--help" ? Command::Help
-                                               : Command::Version,
-                .language = language};
+    if (arguments.size() == 1) {
+        const std::string& option = arguments.front();
+        for (const auto& [name, command] :
+             {std::pair("--list", Command::List), std::pair("--connect", Command::Connect),
+              std::pair("--help", Command::Help), std::pair("--version", Command::Version)})
+            if (option == name)
+                return {.command = command, .language = language};
     }
-    if (first == "--connect" && arguments.size() == 1)
-        return {.command = Command::Connect, .language = language};
-    if (first == "--connect" || is_change_option(first)) {
-        ChangeWords read = read_changes(arguments, language);
-        if (!read.error.empty())
-            return invalid(language, read.error);
-        CommandLine line{.command = Command::Change, .language = language};
-        line.changes = std::move(read.changes);
-        line.connect = read.connect;
+    // Anything else is changes, or wrong: the reader of the changes tells which.
+    ChangeWords read = read_changes(arguments, language);
+    if (!read.error.empty()) {
+        CommandLine line{.command = Command::Invalid, .language = language};
+        line.error = std::move(read.error);
         return line;
     }
-    return invalid(language, japanese ? "不明な引数です: " + first : "unknown argument '" + first + "'");
+    CommandLine line{.command = Command::Change, .language = language};
+    line.changes = std::move(read.changes);
+    line.connect = read.connect;
+    return line;
 }
 
 int print_information(const CommandLine& line, std::ostream& out, std::ostream& errors) {

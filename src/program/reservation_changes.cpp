@@ -134,7 +134,9 @@ std::optional<std::array<std::string, 4>> date_range_word(std::string_view word)
     return parts;
 }
 
-// Reads the words of the changes in turn; the first fault found is the one told.
+// Reads the words of the changes in turn, each option with the words up to the next option, and
+// makes the change of each. It reads no profile; the first fault found is the one told, in the
+// user's language.
 class ChangeReader {
 public:
     explicit ChangeReader(Language language) : m_language(language) {}
@@ -292,10 +294,6 @@ std::optional<ReservationChange> ChangeReader::extra_word(std::string_view befor
 }
 
 } // namespace
-
-bool is_change_option(std::string_view word) {
-    return word == "--reserve" || word == "--cancel" || word == "--clear";
-}
 
 ChangeWords read_changes(const std::vector<std::string>& words, Language language) {
     return ChangeReader(language).read(words);

@@ -25,7 +25,7 @@ using ReservationChange = std::function<void(const profile::Profile& profile)>;
 // The words of a command line that changes the reservations: changes, each an option (--reserve,
 // --cancel, --clear) and its words, in any number, and perhaps --connect last. Every word is
 // checked here, the date ranges as the course editor checks them, so that a wrong one is told
-// before anything is read or written.
+// before anything is read or written; so is any other command line but a lone option.
 struct ChangeWords {
     std::vector<ReservationChange> changes;
     bool connect = false;
@@ -33,9 +33,6 @@ struct ChangeWords {
     std::string error;
 };
 ChangeWords read_changes(const std::vector<std::string>& words, platform::Language language);
-
-// Whether `word` opens a change.
-bool is_change_option(std::string_view word);
 
 // The changes made to RACEFEED.INI as one transaction of the store, then the reservation list they
 // leave printed on `out`, as --list prints it. Nothing is written unless all of them are and the
