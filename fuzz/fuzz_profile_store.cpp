@@ -133,7 +133,7 @@ void check_store(const racefeed_fuzz::ScratchFolder& scratch, std::string_view f
     racefeed_fuzz::make_old(path);
     const ino_t inode = inode_of(path);
     platform::ProfileTransaction transaction(store, profile_name);
-    require(transaction.run([&] {
+    const platform::FileResult ran = transaction.run([&] {
         std::size_t get = 0, write = 0;
         for (const Call& call : calls) {
             if (!call.write) {
@@ -149,8 +149,8 @@ void check_store(const racefeed_fuzz::ScratchFolder& scratch, std::string_view f
                     [&] { return describe(file, call); });
         }
         require(racefeed_fuzz::read_file(path) == file, "a transaction wrote before its end");
-    }),
-            "a transaction on a readable, writable file failed");
+    });
+    require(static_cast<bool>(ran), "a transaction on a readable, writable file failed");
     const std::string after_transaction = racefeed_fuzz::read_file(path);
     require(after_transaction == after_single_writes, "a transaction left other bytes than the single writes",
             [&] { return compared(after_single_writes, after_transaction); });

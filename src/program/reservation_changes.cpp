@@ -314,32 +314,20 @@ int run_changes(const platform::Host& host, const std::vector<ReservationChange>
             language, errors);
         return 2;
     }
-    platform::ProfileTransaction transaction = program.profile.transaction();
-    const profile::Profile in_transaction = program.profile.through(transaction);
+    // One action of the profile, as a window's handler makes its own: a refused commit is told on
+    // the messages in the words a window shows, with status 1.
     std::vector<std::string> lines;
-    platform::FileResult written;
     try {
-        written = transaction.run([&] {
+        const int status = change_profile(program, [&] {
             for (const ReservationChange& change : changes)
-                change(in_transaction);
-            lines = reservation_lines(in_transaction, messages);
+                change(program.profile);
+            lines = reservation_lines(program.profile, messages);
         });
+        if (status != 0)
+            return status;
     } catch (const platform::ProgramEnd& end) {
-        // A value the list needs is missing, or the file could not be read at all: told as --list
-        // tells it.
+        // A value the list needs is missing: told as --list tells it, nothing written.
         return platform::exit_status(end.reason);
-    }
-    if (!written) {
-        const std::u8string where = written.where().u8string();
-        const std::string place(where.begin(), where.end());
-        errors << "racefeed: "
-               << in(language,
-                     "cannot write RACEFEED.INI: " + written.reason() + " (" + place +
-                         "); nothing was changed",
-                     "RACEFEED.INI に書き込めません: " + written.reason() + "（" + place +
-                         "）。何も変更していません")
-               << '\n';
-        return 1;
     }
     for (const std::string& line : lines)
         out << line << '\n';

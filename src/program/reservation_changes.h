@@ -34,11 +34,12 @@ struct ChangeWords {
 };
 ChangeWords read_changes(const std::vector<std::string>& words, platform::Language language);
 
-// The changes made to RACEFEED.INI as one transaction of the store, then the reservation list they
-// leave printed on `out`, as --list prints it. Nothing is written unless all of them are and the
-// list could be made. The exit status: 0 when written; 2 when there is no RACEFEED.INI yet (told
-// on `errors`, with the usage); 1 when it could not be read or written (told on `errors`) or lacks
-// a value the list needs (told by `messages`, as --list tells it).
+// The changes made to RACEFEED.INI as one action of the profile (one transaction of the store),
+// then the reservation list they leave printed on `out`, as --list prints it. Nothing is written
+// unless all of them are and the list could be made. The exit status: 0 when written; 2 when
+// there is no RACEFEED.INI yet (told on `errors`, with the usage); 1 when the store refused the
+// action or the file lacks a value the list needs (told by `messages`, as a window and --list
+// tell them).
 int run_changes(const platform::Host& host, const std::vector<ReservationChange>& changes,
                 platform::Language language, std::ostream& out, std::ostream& errors,
                 platform::ui::ConsoleToolkit& messages);

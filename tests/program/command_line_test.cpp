@@ -465,21 +465,25 @@ TEST(CommandLineTest, ChangesOfTheReservationsLeaveTheirValuesOrNothingAtAll) {
          {},
          "",
          std::string("racefeed: 出馬表 東京: enter a correct date: '97-02-30' (YY-MM-DD)\n") + usage},
+        // A refused action is told in the words the window shows for one.
         {"a profile that cannot be read: nothing",
          {},
          {"--reserve", "DEN", "TOK", "latest"},
          1,
          {},
          "",
-         "RACEFEED: RACEFEED.INIが正常に読み込めませんでした\n"},
+         AllOf(StartsWith("RACEFEED: RACEFEED.INIに書き込めなかったため、変更は保存されていません。\n"
+                          "ファイル: "),
+               HasSubstr("RACEFEED.INI\n理由: "))},
         {"a read-only profile: nothing",
          {},
          {"--reserve", "DEN", "TOK", "latest"},
          1,
          {},
          "",
-         AllOf(StartsWith("racefeed: cannot write RACEFEED.INI: "),
-               HasSubstr("RACEFEED.INI); nothing was changed\n"))},
+         AllOf(StartsWith("RACEFEED: RACEFEED.INIに書き込めなかったため、変更は保存されていません。\n"
+                          "ファイル: "),
+               HasSubstr("RACEFEED.INI\n理由: "))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -620,15 +620,16 @@ TEST_F(WindowsProgramsTest, TheCompanionTakesJapaneseWordsAndChangesTheReservati
          {},
          std::string(),
          wrong_date},
-        {"a read-only profile: nothing",
+        {"a read-only profile: nothing, told as the window tells it",
          L"cmd.exe /c \"chcp 65001 >nul & racefeed --reserve 出馬表 東京 latest\"",
          CREATE_NO_WINDOW,
          1,
          {},
          std::string(),
-         AllOf(StartsWith("racefeed: cannot write RACEFEED.INI: " +
-                          platform::windows_common::error_text(ERROR_ACCESS_DENIED) + " ("),
-               HasSubstr("RACEFEED.INI); nothing was changed\r\n")),
+         AllOf(
+             StartsWith("RACEFEED: RACEFEED.INIに書き込めなかったため、変更は保存されていません。\r\n"
+                        "ファイル: "),
+             HasSubstr("RACEFEED.INI\r\n理由: " + platform::windows_common::error_text(ERROR_ACCESS_DENIED))),
          true},
     };
     for (const Case& c : cases) {
