@@ -19,9 +19,9 @@ for build in "${builds[@]}"; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     cmake --build --preset "$preset" --target packages >/dev/null
-    # The zip holds the console companion beside the program.
+    # The zip holds the console companion and the Task Scheduler task file beside the program.
     zip_names=$(python3 -m zipfile -l "$folder"/packages/racefeed-*-windows-*.zip)
-    for name in racefeed.exe racefeed.com; do
+    for name in racefeed.exe racefeed.com racefeed-task.xml; do
         grep -q "/$name " <<<"$zip_names" || { echo "the zip of $folder lacks $name" >&2; exit 1; }
     done
 
@@ -68,13 +68,14 @@ for installer in "${installers[@]}"; do
     wine_program msiexec /i "$(winepath -w "$msi")" /qn
     installed="$WINEPREFIX/drive_c/$program_files/RACEFEED/racefeed.exe"
     test -f "$installed"
-    # Its console companion beside it answers.
+    # Its console companion beside it answers; the task file is there too.
     wine "${installed%.exe}.com" --version | grep '^racefeed ' >/dev/null
+    test -f "$(dirname "$installed")/racefeed-task.xml"
     find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/RACEFEED.lnk' | grep . >/dev/null # Wine puts it in the user's menu
     wine_program reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s "$view" |
         grep 'DisplayName.*RACEFEED' >/dev/null
     wine "$folder/tools/racefeed_win32_start.exe" "C:\\$program_files\\RACEFEED\\racefeed.exe"
     wine_program msiexec /x "$(winepath -w "$msi")" /qn
-    test ! -e "$installed" && test ! -e "${installed%.exe}.com"
+    test ! -e "$installed" && test ! -e "${installed%.exe}.com" && test ! -e "$(dirname "$installed")/racefeed-task.xml"
     echo "installed, started, ended and removed: $(basename "$msi")"
 done

@@ -122,8 +122,11 @@ struct Actions : ::testing::Test {
              {{"騎手", "DOWNLOAD", "0"}, {"調教師", "DOWNLOAD", "0"}, {"特別登録馬", "DOWNLOAD", "01"}}},
             {"the folder dialog's OK, for a key the file lacks",
              [&] {
-                 app.toolkit.expect_modal<folders::Frm_DOWNLOAD>(
-                     "Frm_DOWNLOAD", [&](folders::Frm_DOWNLOAD& dialog) { dialog.Command1[0].click(); });
+                 app.toolkit.expect_modal<folders::Frm_DOWNLOAD>("Frm_DOWNLOAD",
+                                                                 [&](folders::Frm_DOWNLOAD& dialog) {
+                                                                     dialog.Dir1.set_path("C:\\");
+                                                                     dialog.Command1[0].click();
+                                                                 });
                  main.FOLDER_MENU[3].click();
              },
              {{"DOWNLOAD", "HYO_PATH", "C:\\"}}},
