@@ -92,14 +92,18 @@ private:
         if (m_thread.joinable())
             m_thread.join();
     }
+    // One look more once told to stop: a watcher the machine kept from its turn while the file
+    // changed still sees its last version, late, as another program would.
     void watch() {
-        while (!m_stop) {
+        for (bool last = false; !last;) {
+            last = m_stop;
             if (std::string now = stamp_of(m_path); now != m_stamp) {
                 const auto when = Clock::now();
                 m_stamp = std::move(now);
                 m_versions.emplace_back(when, read_whole(m_path));
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            if (!last)
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     }
 

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     const tools::SamplePrefix prefix;
     platform::qt::QtToolkit toolkit(1, argv);
     const platform::WineHost host(prefix.path());
-    racefeed::Program program(host.windows_directory(), toolkit);
+    racefeed::Program program(host, toolkit);
     app::FRM_MAIN main(toolkit, program.profile, program.state, host);
     int status = 1;
     QTimer::singleShot(0, [&] {

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     tools::write_sample_profiles(windows_directory, "C:\\DL");
     const platform::WindowsHost host(windows_directory);
     platform::win32::Win32Toolkit toolkit;
-    racefeed::Program program(host.windows_directory(), toolkit);
+    racefeed::Program program(host, toolkit);
     app::FRM_MAIN main(toolkit, program.profile, program.state, host);
     int status = 1;
     const driving::Scheduled turn = driving::after(0, [&] {

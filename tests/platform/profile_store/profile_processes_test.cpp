@@ -150,9 +150,12 @@ TEST(ProfileProcesses, AKilledTransactionLeavesAllItsWritesOrNone) {
 // codes of one OK, never some of one and some of another, and never a round it had finished less.
 TEST(ProfileProcesses, AKilledCourseEditorOkLeavesAllItsCodesOrNone) {
     tools::TempFolder folder("racefeed-test-");
+    // The program's Windows directory, in a prefix on Linux.
+    const fs::path windows_directory = folder.path() / "drive_c" / "windows";
+    fs::create_directories(windows_directory);
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const auto result = scenarios::kill_writers(writer_child(), folder.path(), kills / 2, seed,
+    const auto result = scenarios::kill_writers(writer_child(), windows_directory, kills / 2, seed,
                                                 scenarios::RoundWrites::CourseEditorOk);
     EXPECT_EQ(result.not_ready, 0);
     EXPECT_EQ(result.file_missing, 0) << "of " << result.kills << " kills";

@@ -3,25 +3,36 @@
 #include "profile_scenarios.h"
 #include "program/program.h"
 #include "reservation/frm_yoyaku.h"
-#include "support/temp_system.h"
+
+#ifdef _WIN32
+#include "platform/windows/windows_host.h"
+#else
+#include "platform/wine/wine_host.h"
+#endif
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-// editor FOLDER: the program's main window over the profile in FOLDER, and in it the course
-// editor of 出馬表 opened and its OK pressed round after round, each round's dates typed into
-// every course's fields (profile_scenarios::editor_fields), until killed (or 30 s pass); prints
-// "r" once ready.
+// editor FOLDER: the program's main window over the profile in FOLDER, a Windows directory (on
+// Linux a prefix's drive_c/windows), and in it the course editor of 出馬表 opened and its OK pressed
+// round after round, each round's dates typed into every course's fields
+// (profile_scenarios::editor_fields), until killed (or 30 s pass); prints "r" once ready.
 int editor_rounds(const std::string& folder) {
-    test_support::TempSystem system;
+    const std::filesystem::path windows_directory(std::u8string(folder.begin(), folder.end()));
+#ifdef _WIN32
+    const platform::WindowsHost host(windows_directory);
+#else
+    const platform::WineHost host(windows_directory.parent_path().parent_path());
+#endif
     platform::ui::HeadlessToolkit toolkit;
-    racefeed::Program program(std::u8string(folder.begin(), folder.end()), toolkit);
-    app::FRM_MAIN main(toolkit, program.profile, program.state, system.host());
+    racefeed::Program program(host, toolkit);
+    app::FRM_MAIN main(toolkit, program.profile, program.state, host);
     main.load();
     toolkit.show(main);
     auto round = profile_scenarios::editor_round(program.store.get("RACEFEED.INI", "出馬表", "札幌"));
