@@ -130,20 +130,31 @@ TEST(ProfileProcesses, AKilledWriterLeavesEveryKeyOldOrNewAndTheNextStartRemoves
     RecordProperty("temporary_files_left_by_kills", result.temporaries_left_by_kills);
 }
 
-// A round written as one transaction of the store reaches the file whole or not at all.
-TEST(ProfileProcesses, AKilledTransactionLeavesAllItsWritesOrNone) {
-    tools::TempFolder folder("racefeed-test-");
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    const auto result = scenarios::kill_writers(writer_child(), folder.path(), kills / 2, seed,
-                                                scenarios::RoundWrites::InTransactions);
-    EXPECT_EQ(result.not_ready, 0);
-    EXPECT_EQ(result.file_missing, 0) << "of " << result.kills << " kills";
-    EXPECT_EQ(result.torn, 0) << "kills after which the keys held more than one round";
-    EXPECT_EQ(result.finished_write_lost, 0);
-    EXPECT_EQ(result.temporaries_after_next_start, 0);
-    EXPECT_GE(result.kills_after_a_write, kills / 20);
-    RecordProperty("kills_after_a_write", result.kills_after_a_write);
+// A round written as one action reaches the file whole or not at all: a transaction of the
+// store, and the course editor's OK that changes eleven codes (the file then holds the codes of
+// one OK, never some of one and some of another).
+TEST(ProfileProcesses, AKilledActionLeavesAllItsWritesOrNone) {
+    for (const auto writes :
+         {scenarios::RoundWrites::InTransactions, scenarios::RoundWrites::CourseEditorOk}) {
+        const bool editor = writes == scenarios::RoundWrites::CourseEditorOk;
+        SCOPED_TRACE(editor ? "the course editor's OK" : "a transaction");
+        tools::TempFolder folder("racefeed-test-");
+        // The program's Windows directory, in a prefix on Linux.
+        const fs::path windows_directory = folder.path() / "drive_c" / "windows";
+        fs::create_directories(windows_directory);
+        const unsigned seed = std::random_device{}();
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const auto result =
+            scenarios::kill_writers(writer_child(), windows_directory, kills / 2, seed, writes);
+        EXPECT_EQ(result.not_ready, 0);
+        EXPECT_EQ(result.file_missing, 0) << "of " << result.kills << " kills";
+        EXPECT_EQ(result.torn, 0) << "kills after which the keys held more than one round";
+        EXPECT_EQ(result.finished_write_lost, 0);
+        EXPECT_EQ(result.temporaries_after_next_start, 0);
+        EXPECT_GE(result.kills_after_a_write, kills / 20);
+        RecordProperty(editor ? "editor_kills_after_a_write" : "kills_after_a_write",
+                       result.kills_after_a_write);
+    }
 }
 
 // Sparse where the file system allows: no disk space, but a whole read would take 65 MB.
