@@ -5,6 +5,7 @@
 #ifdef _WIN32
 #include "platform/windows/standard_stream.h"
 #include "platform/windows/windows_host.h"
+#include "platform/windows_common/system_library.h"
 #ifdef RACEFEED_CONSOLE_COMPANION
 #include "platform/error.h"
 #include "platform/windows/window_program.h"
@@ -80,6 +81,10 @@ int run(racefeed::Command command, int argc, char** argv, std::ostream& out, std
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Before anything loads a library: the program may sit in a folder of downloads.
+    platform::windows_common::search_system_folder_only();
+#endif
     const racefeed::Command command = racefeed::parse_command_line(argc, argv);
 #ifdef _WIN32
     platform::windows::StandardStream out(platform::windows::StandardStream::Handle::Output);

@@ -6,13 +6,12 @@
 // is there already.
 
 #include "platform/encoding.h"
-#include "platform/windows/windows_host.h"
 #include "platform/windows_common/wide_text.h"
-#include "sample_profile.h"
 #include "support/child_processes.h"
 #include "support/files.h"
 #include "support/temp_system.h"
 #include "support/windows_programs.h"
+#include "windows_program_runs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,7 +33,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::windows_common::to_utf8;
+using test_support::Finished;
+using test_support::FoundWindow;
+using test_support::programs_folder;
+using test_support::racefeed_window;
 using test_support::read_file;
+using test_support::run_redirected;
+using test_support::start;
+using test_support::Started;
+using test_support::SystemProfiles;
+using test_support::wait_for;
+using test_support::window_text;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -57,127 +66,6 @@ std::string joined(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         text += line + "\n";
     return text;
-}
-
-// The folder that holds racefeed.exe and racefeed.com, found from this test program's own.
-fs::path programs_folder() {
-    std::wstring self(MAX_PATH, L'\0');
-    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-    return (fs::path(self).parent_path() / RACEFEED_PROGRAMS_FOLDER).lexically_normal();
-}
-
-// RACEFEED.INI and Hideterm.INI in the system's Windows directory, where the programs look, for
-// one test: the test's own, removed again at the end.
-class SystemProfiles {
-public:
-    SystemProfiles() {
-        for (const char* name : names)
-            if (fs::exists(m_directory / name))
-                throw std::runtime_error((m_directory / name).string() +
-                                         " is there already; the test would not touch it");
-    }
-    ~SystemProfiles() {
-        for (const char* name : names)
-            remove(name);
-    }
-    SystemProfiles(const SystemProfiles&) = delete;
-    SystemProfiles& operator=(const SystemProfiles&) = delete;
-
-    // The snapshots' profiles: eight lines of reservations, the terminal in C:\HTERM, downloads
-    // into C:\DL.
-    void write_samples() const { tools::write_sample_profiles(m_directory, "C:\\DL"); }
-    void remove(const char* name) const {
-        std::error_code ignored;
-        fs::remove(m_directory / name, ignored);
-    }
-    // Both files' bytes, one after the other, "(none)" for a missing one.
-    std::string bytes() const {
-        std::string all;
-        for (const char* name : names)
-            all += fs::exists(m_directory / name) ? read_file(m_directory / name) + "\n--\n" : "(none)\n--\n";
-        return all;
-    }
-
-private:
-    static constexpr const char* names[] = {"RACEFEED.INI", "Hideterm.INI"};
-    fs::path m_directory = platform::WindowsHost().windows_directory();
-};
-
-// A program the test started. One still running at the end is ended by the test.
-class Started {
-public:
-    explicit Started(const PROCESS_INFORMATION& process)
-        : m_process(process.hProcess), m_id(process.dwProcessId) {
-        CloseHandle(process.hThread);
-    }
-    ~Started() {
-        if (!status(0ms)) {
-            TerminateProcess(m_process, 255);
-            WaitForSingleObject(m_process, 10000);
-        }
-        CloseHandle(m_process);
-    }
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
-
-    DWORD id() const { return m_id; }
-    // Its exit status once it has ended, waiting at most `limit`; std::nullopt while it runs.
-    std::optional<DWORD> status(std::chrono::milliseconds limit) const {
-        DWORD code = 0;
-        if (WaitForSingleObject(m_process, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0 ||
-            !GetExitCodeProcess(m_process, &code))
-            return std::nullopt;
-        return code;
-    }
-
-private:
-    HANDLE m_process;
-    DWORD m_id;
-};
-
-std::unique_ptr<Started> start(std::wstring command_line, STARTUPINFOW startup, bool inherit_handles,
-                               DWORD flags = 0) {
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    const std::wstring folder = programs_folder().wstring();
-    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, inherit_handles, flags, nullptr,
-                        folder.c_str(), &startup, &process))
-        throw std::runtime_error("cannot start " + to_utf8(command_line) + " (error " +
-                                 std::to_string(GetLastError()) + ")");
-    return std::make_unique<Started>(process);
-}
-
-struct Finished {
-    std::optional<DWORD> status; // std::nullopt: still running after 30 s
-    std::string out;
-    std::string errors;
-};
-
-// Runs a command line in the programs' folder, its standard output and error into files in
-// `scratch`, and waits for it to end. By default it has a console of its own with no window.
-Finished run_redirected(const std::wstring& command_line, const fs::path& scratch,
-                        DWORD flags = CREATE_NO_WINDOW) {
-    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    const fs::path out = scratch / "out.txt";
-    const fs::path errors = scratch / "errors.txt";
-    const auto create = [&](const fs::path& file) {
-        return CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    };
-    STARTUPINFOW startup{};
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = create(out);
-    startup.hStdError = create(errors);
-    Finished finished;
-    {
-        const auto program = start(command_line, startup, true, flags);
-        CloseHandle(startup.hStdOutput);
-        CloseHandle(startup.hStdError);
-        finished.status = program->status(30s);
-    }
-    finished.out = read_file(out);
-    finished.errors = read_file(errors);
-    return finished;
 }
 
 // A console with no window, held open by a program waiting on it, that this process is attached
@@ -264,56 +152,6 @@ std::uint16_t pe_subsystem(const fs::path& program) {
     // The optional header follows the four-byte signature and the 20-byte file header; its
     // Subsystem field lies at offset 68 in both the 32- and the 64-bit form.
     return static_cast<std::uint16_t>(number(header + 4 + 20 + 68, 2));
-}
-
-struct FoundWindow {
-    HWND window = nullptr;
-    DWORD process = 0;
-};
-
-// The first visible window titled "RACEFEED" of `process` (of any when 0) and of the window
-// class `class_name` (of any when nullptr).
-FoundWindow racefeed_window(DWORD process, const wchar_t* class_name) {
-    struct Search {
-        DWORD process;
-        const wchar_t* class_name;
-        FoundWindow found;
-    } search{process, class_name, {}};
-    EnumWindows(
-        [](HWND window, LPARAM data) CALLBACK -> BOOL {
-            auto* looking = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t name[64] = {};
-            wchar_t title[64] = {};
-            GetClassNameW(window, name, 64);
-            GetWindowTextW(window, title, 64);
-            if ((!looking->process || owner == looking->process) && IsWindowVisible(window) &&
-                std::wstring_view(title) == L"RACEFEED" &&
-                (!looking->class_name || std::wstring_view(name) == looking->class_name)) {
-                looking->found = {window, owner};
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// Polls for `found` every 100 ms for a minute, or until `given_up` holds.
-template <class Find, class GivenUp> auto wait_for(Find find, GivenUp given_up) {
-    auto found = find();
-    for (int tries = 0; tries < 600 && !found.window && !given_up(); ++tries) {
-        std::this_thread::sleep_for(100ms);
-        found = find();
-    }
-    return found;
-}
-
-std::string window_text(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return to_utf8(text);
 }
 
 // A click of the left mouse button at the middle of `button`, as the user's mouse makes it: the
