@@ -21,6 +21,8 @@ else()
     set(racefeed_console_component 2E0C4B57-9D3A-4F8E-A6B1-7C5D2F9E8A14)
     set(racefeed_shortcut_component 448870FF-EE62-49FE-980B-02A1922B97D8)
 endif()
+# One upgrade code for both architectures: each package replaces the other.
+set(racefeed_upgrade_code 60C67833-7B31-4597-A072-3943A7B12142)
 set(racefeed_package_name "racefeed-${PROJECT_VERSION}-windows-${racefeed_windows_architecture}")
 set(racefeed_packages "${CMAKE_BINARY_DIR}/packages")
 set(CPACK_GENERATOR ZIP)
@@ -33,8 +35,10 @@ include(CPack)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
 
 # The installer takes the files from an installed tree with the icon beside them, named
-# relative to it.
+# relative to it; what wixl cannot say is added to it afterwards (cmake/finish_installer.cmake).
 find_program(RACEFEED_WIXL wixl REQUIRED)
+find_program(RACEFEED_MSIBUILD msibuild REQUIRED)
+set(racefeed_installer "${racefeed_packages}/${racefeed_package_name}.msi")
 configure_file("${PROJECT_SOURCE_DIR}/resources/racefeed.wxs.in" "${CMAKE_BINARY_DIR}/racefeed.wxs" @ONLY)
 set(racefeed_stage "${racefeed_packages}/stage")
 add_custom_target(packages
@@ -43,7 +47,10 @@ add_custom_target(packages
     COMMAND "${CMAKE_COMMAND}" --install "${CMAKE_BINARY_DIR}" --prefix "${racefeed_stage}" --strip
     COMMAND "${CMAKE_COMMAND}" -E copy "${RACEFEED_ICON_FILE}" "${racefeed_stage}"
     COMMAND "${CMAKE_COMMAND}" -E chdir "${racefeed_stage}" "${RACEFEED_WIXL}" -a ${racefeed_windows_architecture}
-            -o "${racefeed_packages}/${racefeed_package_name}.msi" "${CMAKE_BINARY_DIR}/racefeed.wxs"
+            -o "${racefeed_installer}" "${CMAKE_BINARY_DIR}/racefeed.wxs"
+    COMMAND "${CMAKE_COMMAND}" -DMSIBUILD=${RACEFEED_MSIBUILD} -DINSTALLER=${racefeed_installer}
+            -DUPGRADE_CODE=${racefeed_upgrade_code} -DVERSION=${PROJECT_VERSION}
+            -P "${PROJECT_SOURCE_DIR}/cmake/finish_installer.cmake"
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     DEPENDS racefeed racefeed_console racefeed_icon_file
     COMMENT "Packing the zip and the installer"
