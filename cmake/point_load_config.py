@@ -5,7 +5,8 @@ empty although the program defines the structure (src/platform/windows_common/sy
 so Windows would never read it. Run after each link:
     point_load_config.py NM PROGRAM
 NM is the toolchain's nm, which finds the symbol's address; the entry's size is the structure's
-own first field, as Windows expects.
+own first field, as Windows expects. tests/program/check_windows_images.py reads the entry back
+through image_layout and file_offset.
 """
 
 import re
@@ -14,6 +15,37 @@ import subprocess
 import sys
 
 LOAD_CONFIG_ENTRY = 10
+
+
+class ImageLayout:
+    """Where a PE image's parts lie in its file."""
+
+    def __init__(self, data: bytes):
+        header = struct.unpack_from("<I", data, 0x3C)[0]
+        if data[header : header + 4] != b"PE\0\0":
+            raise ValueError("no PE image")
+        sections, optional_size = struct.unpack_from("<H12xH", data, header + 6)
+        optional = header + 24
+        self.wide = struct.unpack_from("<H", data, optional)[0] == 0x20B  # PE32+
+        if self.wide:
+            self.image_base = struct.unpack_from("<Q", data, optional + 24)[0]
+            self.directory = optional + 112
+        else:
+            self.image_base = struct.unpack_from("<I", data, optional + 28)[0]
+            self.directory = optional + 96
+        self.sections = [
+            struct.unpack_from("<4I", data, optional + optional_size + 40 * index + 8) for index in range(sections)
+        ]
+
+    def entry(self, index: int) -> int:
+        """The file offset of data directory entry `index` (its address, then its size)."""
+        return self.directory + 8 * index
+
+    def file_offset(self, rva: int):
+        for virtual_size, virtual_address, raw_size, raw_offset in self.sections:
+            if virtual_address <= rva < virtual_address + max(virtual_size, raw_size):
+                return raw_offset + rva - virtual_address
+        return None
 
 
 def symbol_address(nm: str, program: str) -> int:
@@ -30,29 +62,13 @@ def main() -> None:
     address = symbol_address(nm, program)
     with open(program, "r+b") as image:
         data = bytearray(image.read())
-        header = struct.unpack_from("<I", data, 0x3C)[0]
-        if data[header : header + 4] != b"PE\0\0":
-            sys.exit(f"{program} is no PE image")
-        sections, optional_size = struct.unpack_from("<H12xH", data, header + 6)
-        optional = header + 24
-        magic = struct.unpack_from("<H", data, optional)[0]
-        if magic == 0x20B:  # PE32+
-            image_base = struct.unpack_from("<Q", data, optional + 24)[0]
-            directory = optional + 112
-        else:
-            image_base = struct.unpack_from("<I", data, optional + 28)[0]
-            directory = optional + 96
-        rva = address - image_base
-        # The structure's first field, its size, read where the section holding it lies in the file.
-        size = None
-        for index in range(sections):
-            entry = optional + optional_size + 40 * index
-            virtual_size, virtual_address, raw_size, raw_offset = struct.unpack_from("<4I", data, entry + 8)
-            if virtual_address <= rva < virtual_address + max(virtual_size, raw_size):
-                size = struct.unpack_from("<I", data, raw_offset + rva - virtual_address)[0]
-        if not size:
+        layout = ImageLayout(data)
+        rva = address - layout.image_base
+        offset = layout.file_offset(rva)
+        if offset is None:
             sys.exit(f"{program}: _load_config_used lies in no section")
-        struct.pack_into("<II", data, directory + 8 * LOAD_CONFIG_ENTRY, rva, size)
+        size = struct.unpack_from("<I", data, offset)[0]
+        struct.pack_into("<II", data, layout.entry(LOAD_CONFIG_ENTRY), rva, size)
         image.seek(0)
         image.write(data)
 

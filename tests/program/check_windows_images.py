@@ -1,16 +1,23 @@
-"""Both programs load on every Windows since 7 SP1, and take at start only what Windows protects.
+"""Both programs load on every Windows since 7 SP1 and take no library from their own folder.
 
 Reads each program's import table (objdump -p of the toolchain) and holds it to
 tests/program/windows_imports.txt: every imported function is listed there with the first Windows
 that has it, none is newer than Windows 7 SP1, and each comes from a library Windows never takes
 from the program's folder (its known DLLs, and the common controls through the manifest). What the
 table marks "late" (looked up when first needed) is never imported, and the programs name it.
-    check_windows_imports.py OBJDUMP TABLE PROGRAM...
+And each program's load configuration, as Windows finds it, asks for what Windows loads on the
+program's behalf from the system folder only (DependentLoadFlags).
+    check_windows_images.py OBJDUMP TABLE PROGRAM...
 """
 
+import pathlib
 import re
+import struct
 import subprocess
 import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "cmake"))
+from point_load_config import LOAD_CONFIG_ENTRY, ImageLayout  # noqa: E402
 
 WINDOWS = {
     "2000": (5, 0),
@@ -59,12 +66,37 @@ def imports_of(objdump, program):
     return imports
 
 
+LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
+
+
+def load_configuration_fault(program):
+    """What keeps Windows from reading the program's DependentLoadFlags as the system folder's."""
+    data = open(program, "rb").read()
+    layout = ImageLayout(data)
+    rva, size = struct.unpack_from("<II", data, layout.entry(LOAD_CONFIG_ENTRY))
+    offset = layout.file_offset(rva) if rva else None
+    if offset is None:
+        return "no load configuration"
+    # DependentLoadFlags follows CSDVersion: at 78 in the 64-bit structure, at 54 in the 32-bit one.
+    flags_at = 78 if layout.wide else 54
+    own_size = struct.unpack_from("<I", data, offset)[0]
+    if own_size != size or own_size < flags_at + 2:
+        return f"a load configuration of {own_size} bytes, its entry says {size}"
+    flags = struct.unpack_from("<H", data, offset + flags_at)[0]
+    if flags != LOAD_LIBRARY_SEARCH_SYSTEM32:
+        return f"DependentLoadFlags {flags:#x}"
+    return None
+
+
 def main():
     objdump, table_path, *programs = sys.argv[1:]
     table = read_table(table_path)
     faults = []
     imported = set()
     for program in programs:
+        fault = load_configuration_fault(program)
+        if fault:
+            faults.append(f"{program}: {fault}, not the system folder's only")
         for library, function in sorted(imports_of(objdump, program)):
             imported.add((library, function))
             where = f"{program}: {library} {function}"
@@ -91,7 +123,8 @@ def main():
     for fault in faults:
         print(fault)
     print("newer than Windows 7 SP1, looked up when first needed:", ", ".join(newer))
-    print(f"{len(imported)} imports of {len(programs)} programs checked, {len(faults)} faults")
+    print(f"{len(imported)} imports and the load configurations of {len(programs)} programs checked, "
+          f"{len(faults)} faults")
     sys.exit(1 if faults else 0)
 
 
