@@ -102,7 +102,8 @@ void check_store(const racefeed_fuzz::ScratchFolder& scratch, std::string_view f
         const std::string value = edge.to_file(encoding, call.value.utf8);
         const auto expected = write_tight(encoding, current, section, key, value);
         const ino_t inode = inode_of(path);
-        const bool written = store.write(profile_name, call.section.utf8, call.key.utf8, call.value.utf8);
+        const bool written =
+            static_cast<bool>(store.write(profile_name, call.section.utf8, call.key.utf8, call.value.utf8));
         writes.push_back(written);
         require(written == expected.has_value(),
                 written ? "the store made a refused write" : "a store write failed",
@@ -132,7 +133,7 @@ void check_store(const racefeed_fuzz::ScratchFolder& scratch, std::string_view f
     racefeed_fuzz::make_old(path);
     const ino_t inode = inode_of(path);
     platform::ProfileTransaction transaction(store, profile_name);
-    require(transaction.run([&] {
+    const platform::FileResult ran = transaction.run([&] {
         std::size_t get = 0, write = 0;
         for (const Call& call : calls) {
             if (!call.write) {
@@ -141,14 +142,15 @@ void check_store(const racefeed_fuzz::ScratchFolder& scratch, std::string_view f
                         [&] { return describe(file, call) + compared(gets[get - 1], value); });
                 continue;
             }
-            const bool written = transaction.write(call.section.utf8, call.key.utf8, call.value.utf8);
+            const bool written =
+                static_cast<bool>(transaction.write(call.section.utf8, call.key.utf8, call.value.utf8));
             require(written == writes[write++],
                     "a transaction's write succeeds where the store's did not, or fails",
                     [&] { return describe(file, call); });
         }
         require(racefeed_fuzz::read_file(path) == file, "a transaction wrote before its end");
-    }),
-            "a transaction on a readable, writable file failed");
+    });
+    require(static_cast<bool>(ran), "a transaction on a readable, writable file failed");
     const std::string after_transaction = racefeed_fuzz::read_file(path);
     require(after_transaction == after_single_writes, "a transaction left other bytes than the single writes",
             [&] { return compared(after_single_writes, after_transaction); });
@@ -165,17 +167,17 @@ void check_store(const racefeed_fuzz::ScratchFolder& scratch, std::string_view f
         switch (failing) {
         case FailingWrite::ReadOnlyFile:
             fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-            written = store.write(profile_name, "RACEFEED_FUZZ", "probe", probe_value);
+            written = static_cast<bool>(store.write(profile_name, "RACEFEED_FUZZ", "probe", probe_value));
             fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
             break;
         case FailingWrite::ReadOnlyFolder:
             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-            written = store.write(profile_name, "RACEFEED_FUZZ", "probe", probe_value);
+            written = static_cast<bool>(store.write(profile_name, "RACEFEED_FUZZ", "probe", probe_value));
             fs::permissions(folder, fs::perms::owner_all);
             break;
         case FailingWrite::MissingFolder: {
             platform::ProfileStore nowhere(folder / "missing");
-            written = nowhere.write(profile_name, "RACEFEED_FUZZ", "probe", probe_value);
+            written = static_cast<bool>(nowhere.write(profile_name, "RACEFEED_FUZZ", "probe", probe_value));
             break;
         }
         }

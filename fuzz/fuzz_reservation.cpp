@@ -143,19 +143,19 @@ void check_lines(const std::vector<std::string>& lines, const std::vector<Slot>&
     }
 }
 
-// The list built from the file through the real store, profile and toolkit, as the start-up
-// builds it: in the start-up's transaction, which reads the file once.
+// The list built from the file through the real store, profile and toolkit, as the program builds
+// it: in one transaction, which reads the file once.
 void check_list(const racefeed_fuzz::ScratchFolder& scratch, std::string_view file) {
     racefeed_fuzz::write_file(scratch.path() / profile::RACEFEED_INI, file);
     racefeed_fuzz::make_old(scratch.path() / profile::RACEFEED_INI);
     platform::ui::HeadlessToolkit toolkit;
-    const racefeed::Program program(scratch.path(), toolkit);
-    platform::ProfileTransaction transaction = program.profile.transaction();
-    const profile::Profile read_once = program.profile.through(transaction);
-    require(transaction.run([] {}), "the scratch profile could not be read");
+    racefeed::Program program(scratch.path(), toolkit);
+    // What the file holds, read once for the expectations below.
+    platform::ProfileTransaction transaction(program.store, profile::RACEFEED_INI);
+    require(static_cast<bool>(transaction.run([] {})), "the scratch profile could not be read");
     platform::ui::Form form(toolkit, {.name = "FRM_MAIN", .caption = "", .client = {}});
     platform::ui::ListBox list(form, "YOYAKU_LIST", {});
-    app::ReservationList reservations(read_once, list);
+    app::ReservationList reservations(program.profile, list);
 
     // What the list reads, in its order; the first empty value ends the program. (What the store
     // reads out of any file is the profile targets' matter.)

@@ -42,6 +42,8 @@ wine_session_name=racefeed-windows-suite
 wine_session_tools=build/windows/tools
 wine_session_count=$((jobs < 4 ? jobs : 4))
 wine_session_resources=build/wine-sessions.json
+# And one whose Windows directory its user may not write, as on Windows 10 and 11.
+wine_session_protected=1
 . scripts/wine-session.sh
 echo "-- x64 suite"
 ctest --preset windows -j "$jobs" "$@"

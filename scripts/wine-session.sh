@@ -11,9 +11,21 @@
 # of them one session, as its resource wine_sessions (in the resource file
 # $wine_session_resources, which the caller may name), and tests/support/in_wine_session.sh runs
 # the program in that session.
+# A caller that sets $wine_session_protected to 1 gets one session more, named "protected": a
+# Windows as its users have it, whose Windows directory they may not write. Its programs run as
+# a throwaway system user (racefeed-wine, made when missing and removed at the end when this
+# script made it) over a prefix of that user's own, whose drive_c/windows and the INI files in it
+# are root's (755 and 644), as Windows keeps its Windows directory from a standard user. CTest
+# hands it out as the resource protected_wine_sessions; in_wine_session.sh runs a test program
+# there as that user, and so does wine_as_protected_user for a script. Root (the caller) lays the
+# files a case needs in its drive_c/windows; the session's environment names that user in
+# $RACEFEED_WINE_USER, and in $RACEFEED_WINE_AS the command that runs a program as that user.
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/${wine_session_name:-racefeed-wine}-XXXXXX")
 wine_session_count=${wine_session_count:-1}
+wine_session_protected=${wine_session_protected:-0}
+wine_session_user=racefeed-wine
+wine_session_made_user=0
 export RACEFEED_WINE_SESSIONS="$work/sessions"
 wine_session_resources=${wine_session_resources:-$work/sessions.json}
 export WINEDEBUG=-all
@@ -30,13 +42,18 @@ wine_session_end() {
     local session
     for session in "$RACEFEED_WINE_SESSIONS"/*/; do
         [ -d "$session/prefix" ] || continue
-        WINEPREFIX="$session/prefix" wineserver -k 2>/dev/null || true
-        # The prefix goes once its server has ended.
-        WINEPREFIX="$session/prefix" wineserver -w 2>/dev/null || true
+        # Each server as the user it runs as; the prefix goes once its server has ended.
+        (
+            RACEFEED_WINE_AS=
+            . "$session/environment"
+            $RACEFEED_WINE_AS wineserver -k 2>/dev/null || true
+            $RACEFEED_WINE_AS wineserver -w 2>/dev/null || true
+        )
     done
     if [ ${#xvfb_pids[@]} -gt 0 ]; then kill "${xvfb_pids[@]}" 2>/dev/null || true; fi
     rm -rf "$work"
     rm -f "$wine_session_resources"
+    if [ "$wine_session_made_user" = 1 ]; then userdel "$wine_session_user" 2>/dev/null || true; fi
 }
 trap wine_session_end EXIT
 
@@ -74,7 +91,7 @@ wine_program reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /
 wine_program reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d '' /f >/dev/null
 # The glyphs of the title bar's buttons: this Wine does not find its own fonts' folder.
 cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-if [ "$wine_session_count" -gt 1 ]; then
+if [ "$wine_session_count" -gt 1 ] || [ "$wine_session_protected" = 1 ]; then
     wineserver -k
     wineserver -w
     for ((session = 1; session < wine_session_count; session++)); do
@@ -82,12 +99,49 @@ if [ "$wine_session_count" -gt 1 ]; then
         cp -a "$WINEPREFIX" "$RACEFEED_WINE_SESSIONS/$session/prefix"
     done
 fi
+
+# The protected session: a copy of the first prefix given to its user (Wine runs a prefix only
+# for the user who owns it), without the note of the first server's folder, which is root's.
+if [ "$wine_session_protected" = 1 ]; then
+    if ! id -u "$wine_session_user" >/dev/null 2>&1; then
+        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$wine_session_user"
+        wine_session_made_user=1
+    fi
+    protected="$RACEFEED_WINE_SESSIONS/protected"
+    wine_session_open protected
+    cp -a "$WINEPREFIX" "$protected/prefix"
+    rm -f "$protected/prefix/wineserver"
+    mkdir -p "$protected/home" "$protected/tmp"
+    chown -R "$wine_session_user:" "$protected/prefix" "$protected/home" "$protected/tmp"
+    chown root:root "$protected/prefix/drive_c/windows"
+    chmod 755 "$protected/prefix/drive_c/windows"
+    find "$protected/prefix/drive_c/windows" -maxdepth 1 -type f -iname '*.ini' \
+        -exec chown root:root {} + -exec chmod 644 {} +
+    # The user passes through the session folders to its own, and reads nothing else of them.
+    chmod 711 "$work" "$RACEFEED_WINE_SESSIONS"
+    printf 'export RACEFEED_WINE_USER=%q\n' "$wine_session_user" >>"$protected/environment"
+    printf 'export RACEFEED_WINE_AS=%q\n' "setpriv --reuid=$wine_session_user --regid=$wine_session_user \
+--init-groups env HOME=$protected/home TMPDIR=$protected/tmp XDG_DATA_HOME=$protected/home/data \
+XDG_CONFIG_HOME=$protected/home/config XDG_CACHE_HOME=$protected/home/cache" >>"$protected/environment"
+fi
+# A script's program in the protected session, as its user.
+wine_as_protected_user() {
+    (
+        . "$RACEFEED_WINE_SESSIONS/protected/environment"
+        $RACEFEED_WINE_AS wine "$@"
+    )
+}
+
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine_sessions": [' >"$wine_session_resources"
 for ((session = 0; session < wine_session_count; session++)); do
     [ "$session" -eq 0 ] || printf ', ' >>"$wine_session_resources"
     printf '{"id": "%d", "slots": 1}' "$session" >>"$wine_session_resources"
 done
-printf ']}]}\n' >>"$wine_session_resources"
+printf ']' >>"$wine_session_resources"
+if [ "$wine_session_protected" = 1 ]; then
+    printf ', "protected_wine_sessions": [{"id": "protected", "slots": 1}]' >>"$wine_session_resources"
+fi
+printf '}]}\n' >>"$wine_session_resources"
 
 # Each prefix's server stays up for the whole session, so that each program starts quickly
 # (the first one's is still up unless it was stopped to copy its prefix). A new server's first
@@ -95,15 +149,19 @@ printf ']}]}\n' >>"$wine_session_resources"
 # starts them, so that no test program's output stays open after it has ended.
 # Wine closes the desktop a moment after the last program on it has ended, and a new one takes
 # seconds to come up: one program that waits for the whole session keeps it.
-for ((session = 0; session < wine_session_count; session++)); do
+sessions=()
+for ((session = 0; session < wine_session_count; session++)); do sessions+=("$session"); done
+[ "$wine_session_protected" = 1 ] && sessions+=(protected)
+for session in "${sessions[@]}"; do
     (
+        RACEFEED_WINE_AS=
         . "$RACEFEED_WINE_SESSIONS/$session/environment"
-        if [ "$wine_session_count" -gt 1 ]; then
-            wineserver -p
-            wine_program wineboot >/dev/null 2>&1
+        if [ "$wine_session_count" -gt 1 ] || [ "$wine_session_protected" = 1 ]; then
+            $RACEFEED_WINE_AS wineserver -p
+            $RACEFEED_WINE_AS wine "$WINEPREFIX/drive_c/windows/system32/wineboot.exe" >/dev/null 2>&1
         fi
         if [ -n "${wine_session_tools:-}" ]; then
-            wine "$wine_session_tools/racefeed_win32_desktop_keeper.exe" >/dev/null 2>&1 &
+            $RACEFEED_WINE_AS wine "$wine_session_tools/racefeed_win32_desktop_keeper.exe" >/dev/null 2>&1 &
         fi
     )
 done

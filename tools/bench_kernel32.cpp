@@ -184,9 +184,7 @@ void store_startup(const fs::path& windows_directory) {
     platform::ui::HeadlessToolkit toolkit;
     const racefeed::Program program(windows_directory, toolkit);
     app::TerminalFolder terminal(program.profile);
-    platform::ProfileTransaction transaction = program.profile.transaction();
-    const profile::Profile in_transaction = program.profile.through(transaction);
-    transaction.run([&] { app::prepare_profile(in_transaction, terminal); });
+    program.profile.transact([&] { app::prepare_profile(program.profile, terminal); });
 }
 
 void bench_startups(const fs::path& windows_directory) {

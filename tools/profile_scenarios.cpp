@@ -321,7 +321,8 @@ int keys_child(const std::vector<std::string>& arguments) {
     int torn = 0;
     for (int i = 0; i < *count; ++i) {
         const std::int64_t start = now_ns();
-        const bool ok = store.write(file_name, "KEYS", key_name(prefix, i), std::to_string(i));
+        const bool ok =
+            static_cast<bool>(store.write(file_name, "KEYS", key_name(prefix, i), std::to_string(i)));
         log.add(i, start, now_ns(), ok);
         if (*kept > 0)
             torn += store.get(file_name, "KEPT", key_name("k", i % *kept)) != kept_value(i % *kept);
@@ -471,7 +472,7 @@ int rounds_child(const std::vector<std::string>& arguments) {
         ++round;
         if (in_transactions) {
             platform::ProfileTransaction transaction(store, file_name);
-            const bool written = transaction.run([&] {
+            const auto written = transaction.run([&] {
                 for (const auto& entry : entries)
                     transaction.write(entry.section, entry.key, value_for(round));
             });
@@ -644,7 +645,7 @@ HeldOpen write_while_held_open(const fs::path& folder) {
                                       OPEN_EXISTING, 0, nullptr);
     HeldOpen result;
     platform::ProfileStore store(folder);
-    result.write_said_true = store.write(file_name, "SAVE", "AUTO", "YES");
+    result.write_said_true = static_cast<bool>(store.write(file_name, "SAVE", "AUTO", "YES"));
     if (held != INVALID_HANDLE_VALUE)
         ::CloseHandle(held);
     result.value_in_file = read_whole(file) == "[SAVE]\r\nAUTO=YES\r\n";

@@ -124,7 +124,16 @@ void FRM_MAIN::List1_GotFocus() {
 
 void FRM_MAIN::Check2_Click() {
     const bool connect_only = Check2.value() == 1;
-    m_profile.INI_WRITE(keys::JRAVAN_LOGIN, keys::ONLY, connect_only ? "YES" : "NO");
+    // A switch the store refused goes back to what the file holds, which clicks the box again:
+    // that click shows the file's switch and writes nothing.
+    if (!m_showing_file_switch && !m_profile.act([&] {
+            m_profile.INI_WRITE(keys::JRAVAN_LOGIN, keys::ONLY, connect_only ? "YES" : "NO");
+        })) {
+        m_showing_file_switch = true;
+        Check2.set_value(m_profile.lookup(keys::JRAVAN_LOGIN, keys::ONLY) == "YES" ? 1 : 0);
+        m_showing_file_switch = false;
+        return;
+    }
     Frame2.set_enabled(!connect_only);
     Frame3.set_enabled(!connect_only);
     List1.set_enabled(!connect_only);
@@ -145,8 +154,9 @@ void FRM_MAIN::SETTEI_Click() {
 }
 
 void FRM_MAIN::toggle_switch(const MenuItem& item, std::string_view section) {
-    // The mark is not changed here: it follows the profile the next time the menu opens.
-    m_profile.INI_WRITE(section, keys::AUTO, item.checked() ? "NO" : "YES");
+    // The mark is not changed here: it follows the profile the next time the menu opens, also
+    // when the store refused the switch.
+    m_profile.act([&] { m_profile.INI_WRITE(section, keys::AUTO, item.checked() ? "NO" : "YES"); });
 }
 
 void FRM_MAIN::folder_menu_Click(int index) {

@@ -64,6 +64,8 @@ private:
     const platform::Host& m_host;
     ReservationList m_list;
     platform::ui::FormSlot<FRM_VERSION> m_version;
+    // While the connect-only box is set back to the file's switch after a refused write.
+    bool m_showing_file_switch = false;
 };
 
 } // namespace app

@@ -16,24 +16,28 @@ constexpr std::string_view separator = "  ";
 
 } // namespace
 
-void ReservationList::YOYAKU_LIST_REFRESH(const profile::Profile& profile) {
+void ReservationList::YOYAKU_LIST_REFRESH() {
+    m_profile.transact([this] { fill(); });
+}
+
+void ReservationList::fill() {
     m_list.clear();
-    if (profile.INI_READ(keys::jockeys, keys::DOWNLOAD) == "1")
+    if (m_profile.INI_READ(keys::jockeys, keys::DOWNLOAD) == "1")
         m_list.add_item("騎手（現役）");
-    if (profile.INI_READ(keys::trainers, keys::DOWNLOAD) == "1")
+    if (m_profile.INI_READ(keys::trainers, keys::DOWNLOAD) == "1")
         m_list.add_item("調教師（現役）");
-    if (platform::first_code_points(profile.INI_READ(keys::special_registrations, keys::DOWNLOAD), 1) == "1")
+    if (platform::first_code_points(m_profile.INI_READ(keys::special_registrations, keys::DOWNLOAD), 1) ==
+        "1")
         m_list.add_item("特別登録馬（レース）");
-    if (platform::last_code_points(profile.INI_READ(keys::special_registrations, keys::DOWNLOAD), 1) == "1")
+    if (platform::last_code_points(m_profile.INI_READ(keys::special_registrations, keys::DOWNLOAD), 1) == "1")
         m_list.add_item("特別登録馬（競走馬）");
     for (const auto& kind : profile::reservable_kinds)
         for (const auto& course : profile::courses)
-            YOYAKU_LIST_ADD(profile, kind.label, course.label);
+            YOYAKU_LIST_ADD(kind.label, course.label);
 }
 
-void ReservationList::YOYAKU_LIST_ADD(const profile::Profile& profile, std::string_view kind,
-                                      std::string_view course) {
-    const std::string code = profile.INI_READ(kind, course);
+void ReservationList::YOYAKU_LIST_ADD(std::string_view kind, std::string_view course) {
+    const std::string code = m_profile.INI_READ(kind, course);
     const std::string head = platform::first_code_points(std::string(kind) + std::string(padding), 7) +
                              std::string(separator) + std::string(course) + std::string(separator);
     if (profile::reserved(code, Flag::Latest))

@@ -14,12 +14,13 @@ public:
     ReservationList(const profile::Profile& profile, platform::ui::ListBox& list)
         : m_profile(profile), m_list(list) {}
 
-    void YOYAKU_LIST_REFRESH() { YOYAKU_LIST_REFRESH(m_profile); }
-    // The same, read through `profile`: the start-up's, which reads what its transaction made.
-    void YOYAKU_LIST_REFRESH(const profile::Profile& profile);
+    // Its 80 reads are one read of the file (a transaction that writes nothing), so that the list
+    // is what the file held at one moment.
+    void YOYAKU_LIST_REFRESH();
 
 private:
-    void YOYAKU_LIST_ADD(const profile::Profile& profile, std::string_view kind, std::string_view course);
+    void fill();
+    void YOYAKU_LIST_ADD(std::string_view kind, std::string_view course);
 
     const profile::Profile& m_profile;
     platform::ui::ListBox& m_list;

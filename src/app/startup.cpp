@@ -52,6 +52,22 @@ void seed_switch(const profile::Profile& profile, std::string_view section) {
         profile.INI_WRITE(section, keys::AUTO, "NO");
 }
 
+// A profile the store would not let the start-up make or prepare: the window would show what
+// the file does not hold (an empty list over reservations the terminal still reads), so the
+// program ends after saying what it could not do, and why. Nothing of the steps was written.
+[[noreturn]] void cannot_prepare(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
+                                 const platform::FileResult& refusal) {
+    // What the file holds tells what the start-up was about: making it, or resetting it.
+    const std::string_view what =
+        profile.lookup(keys::DOWNLOAD, keys::PATH).empty()
+            ? "RACEFEED.INIを作成できなかったため、RACEFEEDを終了します。"
+        : profile.lookup(keys::SAVE, keys::AUTO) != "YES"
+            ? "RACEFEED.INIの予約を取り消せなかったため、RACEFEEDを終了します。"
+            : "RACEFEED.INIを起動時の設定にできなかったため、RACEFEEDを終了します。";
+    window_helpers::show_message(toolkit, profile.refusal_message(what, refusal));
+    platform::end_program(platform::EndReason::AfterMessage);
+}
+
 void reset_reservations(const profile::Profile& profile) {
     for (const auto& kind : profile::reservable_kinds)
         for (const auto& course : profile::courses)
@@ -99,16 +115,11 @@ void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile
     // The steps run in the transaction, where they may run more than once: what they found is
     // acted on after it, once. The terminal's profile is another file, read once.
     TerminalFolder terminal(profile);
-    platform::ProfileTransaction transaction = profile.transaction();
-    const profile::Profile in_transaction = profile.through(transaction);
     PreparedProfile prepared;
-    const bool written = transaction.run([&] { prepared = prepare_profile(in_transaction, terminal); });
-    // A file that could not be read or replaced: the steps again, a write at a time, as each
-    // of them has always been made, so that every write and read meets the file as before.
-    if (!written)
-        prepared = prepare_profile(profile, terminal);
-    // What the steps left, without reading the file again.
-    const profile::Profile& prepared_profile = written ? in_transaction : profile;
+    if (const platform::FileResult written =
+            profile.transact([&] { prepared = prepare_profile(profile, terminal); });
+        !written)
+        cannot_prepare(toolkit, profile, written);
 
     if (prepared.outcome == Outcome::NoBaseFolder) {
         // The second line says where the terminal's profile was looked for, which is what a user
@@ -118,9 +129,9 @@ void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile
     }
     state.CUR_PATH = prepared.base_folder;
     if (prepared.outcome == Outcome::NoKeepStateSwitch)
-        prepared_profile.strict_read_failed();
+        profile.strict_read_failed();
     if (prepared.outcome == Outcome::Kept)
-        list.YOYAKU_LIST_REFRESH(prepared_profile);
+        list.YOYAKU_LIST_REFRESH();
 }
 
 } // namespace app

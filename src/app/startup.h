@@ -13,8 +13,9 @@ namespace app {
 // Puts RACEFEED.INI into the state every window relies on, once per process, before the main
 // window shows: the base folder (from the terminal's profile the first time), the per-kind
 // folders, keys of the earlier layout, the switches, and the reservations reset or kept. Its
-// reads and writes of RACEFEED.INI are one transaction, which reaches the file as one write.
-// Ends the program after its message when no base folder is found, having written nothing.
+// reads and writes of RACEFEED.INI are one action (Profile::act), which reaches the file as one
+// write. Ends the program after its message when no base folder is found, and when the store
+// refuses the action (the profile cannot be made or reset), having written nothing.
 void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
                  profile::ProgramState& state, ReservationList& list);
 

@@ -116,9 +116,11 @@ void Frm_DOWNLOAD::Drive1_Change() {
 }
 
 void Frm_DOWNLOAD::Command1_Click(int index) {
+    // A folder the store refused is not the current one: CUR_PATH keeps what the file holds.
     if (index == 0 && !Label1.caption().empty()) {
-        m_state.CUR_PATH = Label1.caption();
-        m_profile.INI_WRITE(keys::DOWNLOAD, m_state.CUR_NAME, Label1.caption());
+        const std::string folder = Label1.caption();
+        if (m_profile.act([&] { m_profile.INI_WRITE(keys::DOWNLOAD, m_state.CUR_NAME, folder); }))
+            m_state.CUR_PATH = folder;
     }
     close();
 }

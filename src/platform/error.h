@@ -5,11 +5,22 @@
 
 namespace platform {
 
-// Windows error numbers that handlers tell apart.
+// Windows error numbers that handlers tell apart. A missing file or folder has the program's own
+// numbers (53, 76) on every host; the others are the system's (GetLastError), and a failure that
+// none of them names carries the system's number as it is (Windows) or WriteFault (Linux).
 enum class ErrorNumber : int {
+    AccessDenied = 5,
+    WriteFault = 29,
+    SharingViolation = 32,
     FileNotFound = 53,
     DeviceUnavailable = 68,
     PathNotFound = 76,
+    // A name or value that would not read back (a line break, "]" in a section name).
+    InvalidParameter = 87,
+    DiskFull = 112,
+    InvalidName = 123,
+    // Past the size the profile store reads and writes.
+    FileTooLarge = 223,
     // A failure to start a process that is not a missing program (no wine, start refused).
     ProcessStartFailed = 1000,
 };

@@ -49,6 +49,10 @@ int run_list(const platform::Host& host, std::ostream& out, platform::ui::Consol
     return 0;
 }
 
+int change_profile(const Program& program, const std::function<void()>& changes) {
+    return program.profile.act(changes) ? 0 : 1;
+}
+
 int run_connect(const platform::Host& host, platform::ui::ConsoleToolkit& messages) {
     const int messages_before = messages.message_count();
     const Program program(host.windows_directory(), messages);

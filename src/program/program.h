@@ -5,6 +5,7 @@
 #include "profile/state.h"
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 
 namespace platform {
@@ -42,6 +43,11 @@ int run_program(const platform::Host& host, platform::ui::Toolkit& toolkit);
 // --list: the reservation list's lines on `out`, as the main window would show them. 0, or 1
 // when a value the list needs is missing.
 int run_list(const platform::Host& host, std::ostream& out, platform::ui::ConsoleToolkit& messages);
+// A command's changes of the profile (reservations made from the command line), made before
+// anything else the command does, as one action (Profile::act), as a window's handler makes its
+// own: 0 when the file holds them; 1 when the store refused them, which is then told on the
+// program's messages (standard error for a command) in the words a window would show.
+int change_profile(const Program& program, const std::function<void()>& changes);
 // --connect: what the connect button does, for a main window that shows the profile's
 // reservations, its connect-only box ticked when the profile says so. 0 when the terminal was
 // started, 1 when not.

@@ -203,7 +203,9 @@ void FRM_YOYAKU::Command1_Click(int index) {
     if (!check_date_ranges())
         return;
     set_pointer(MousePointer::Hourglass);
-    write_codes();
+    // One action: all eleven codes reach the file in one replace, or none (and then its message).
+    // Either way the editor closes, and the list shows what the file holds.
+    m_profile.act([this] { write_codes(); });
     close();
 }
 
@@ -244,8 +246,11 @@ void open_course_editor(Toolkit& toolkit, const profile::Profile& profile, profi
     FormSlot<FRM_YOYAKU> slot([&] { return std::make_unique<FRM_YOYAKU>(toolkit, profile, state); });
     FRM_YOYAKU& editor = slot.touch();
     editor.TXT_TITLE.set_text(state.CUR_NAME);
-    for (auto& row : editor.rows)
-        show_code(row, profile.INI_READ(state.CUR_NAME, row.course.label));
+    // The eleven codes as the file held them at one moment: one read.
+    profile.transact([&] {
+        for (auto& row : editor.rows)
+            show_code(row, profile.INI_READ(state.CUR_NAME, row.course.label));
+    });
     slot.show_modal();
 }
 

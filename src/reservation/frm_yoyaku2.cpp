@@ -60,12 +60,14 @@ FRM_YOYAKU2::FRM_YOYAKU2(Toolkit& toolkit, const profile::Profile& profile)
 void FRM_YOYAKU2::on_load() {
     set_pointer(MousePointer::Hourglass);
     window_helpers::FRM_CENTER(*this);
-    Check1[0].set_value(box_value(m_profile.INI_READ(keys::jockeys, keys::DOWNLOAD)));
-    Check1[1].set_value(box_value(m_profile.INI_READ(keys::trainers, keys::DOWNLOAD)));
-    Check1[2].set_value(box_value(
-        platform::first_code_points(m_profile.INI_READ(keys::special_registrations, keys::DOWNLOAD), 1)));
-    Check1[3].set_value(box_value(
-        platform::last_code_points(m_profile.INI_READ(keys::special_registrations, keys::DOWNLOAD), 1)));
+    m_profile.transact([this] {
+        Check1[0].set_value(box_value(m_profile.INI_READ(keys::jockeys, keys::DOWNLOAD)));
+        Check1[1].set_value(box_value(m_profile.INI_READ(keys::trainers, keys::DOWNLOAD)));
+        Check1[2].set_value(box_value(
+            platform::first_code_points(m_profile.INI_READ(keys::special_registrations, keys::DOWNLOAD), 1)));
+        Check1[3].set_value(box_value(
+            platform::last_code_points(m_profile.INI_READ(keys::special_registrations, keys::DOWNLOAD), 1)));
+    });
     set_pointer(MousePointer::Default);
 }
 
@@ -75,10 +77,14 @@ void FRM_YOYAKU2::Command1_Click(int index) {
         return;
     }
     set_pointer(MousePointer::Hourglass);
-    m_profile.INI_WRITE(keys::jockeys, keys::DOWNLOAD, flag_text(Check1[0]));
-    m_profile.INI_WRITE(keys::trainers, keys::DOWNLOAD, flag_text(Check1[1]));
-    m_profile.INI_WRITE(keys::special_registrations, keys::DOWNLOAD,
-                        std::string(flag_text(Check1[2])) + flag_text(Check1[3]));
+    // One action: the three values reach the file together or not at all; the dialog closes
+    // either way, and the list shows what the file holds.
+    m_profile.act([this] {
+        m_profile.INI_WRITE(keys::jockeys, keys::DOWNLOAD, flag_text(Check1[0]));
+        m_profile.INI_WRITE(keys::trainers, keys::DOWNLOAD, flag_text(Check1[1]));
+        m_profile.INI_WRITE(keys::special_registrations, keys::DOWNLOAD,
+                            std::string(flag_text(Check1[2])) + flag_text(Check1[3]));
+    });
     close();
 }
 

@@ -163,7 +163,6 @@ TEST(StartUpTransaction, LeavesTheBytesItsWritesMadeOneAtATimeLeave) {
         const char* name;
         std::optional<std::string> profile; // RACEFEED.INI's bytes; none: no file
         std::optional<std::string> terminal_profile = std::nullopt;
-        bool read_only = false;
     } cases[] = {
         {"fresh machine", std::nullopt, terminal_profile},
         {"no download folder anywhere", std::nullopt},
@@ -187,8 +186,6 @@ TEST(StartUpTransaction, LeavesTheBytesItsWritesMadeOneAtATimeLeave) {
                "[save]\nauto=NO\n[出馬表]\n函館=10000-00-0000")},
         {"a UTF-16LE profile",
          test_support::utf16le_file(u"[DOWNLOAD]\r\nPATH=C:\\競馬\r\n[出馬表]\r\n札幌=11000-00-0000\r\n")},
-        {"a read-only profile", cp932("[DOWNLOAD]\r\nPATH=C:\\DL\r\n"), std::nullopt, true},
-        {"a read-only kept profile", program_profile("NO"), std::nullopt, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,9 +196,6 @@ TEST(StartUpTransaction, LeavesTheBytesItsWritesMadeOneAtATimeLeave) {
                 app->system.write_windows_file("RACEFEED.INI", *c.profile);
             if (c.terminal_profile)
                 app->system.write_windows_file("Hideterm.INI", *c.terminal_profile);
-            if (c.read_only)
-                fs::permissions(app->system.windows_directory() / "RACEFEED.INI",
-                                fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         }
         app::FRM_MAIN main{in_transaction.toolkit, in_transaction.profile, in_transaction.state,
                            in_transaction.host};
@@ -227,11 +221,6 @@ TEST(StartUpTransaction, LeavesTheBytesItsWritesMadeOneAtATimeLeave) {
         if (prepared.outcome != Outcome::NoBaseFolder) {
             EXPECT_EQ(in_transaction.state.CUR_PATH, prepared.base_folder);
         }
-        for (HeadlessApp* app : {&in_transaction, &write_by_write}) {
-            if (c.read_only)
-                fs::permissions(app->system.windows_directory() / "RACEFEED.INI",
-                                fs::perms::owner_read | fs::perms::owner_write);
-        }
     }
 }
 
@@ -242,12 +231,10 @@ TEST(StartUpTransaction, ItsStepsRunAgainOnAChangedFileAndReadTheTerminalsProfil
     app.install_terminal_profile("C:\\DL");
     platform::ProfileStore other(app.system.windows_directory());
     app::TerminalFolder terminal(app.profile);
-    platform::ProfileTransaction transaction = app.profile.transaction();
-    const profile::Profile in_transaction = app.profile.through(transaction);
     int runs = 0;
     app::PreparedProfile prepared;
-    ASSERT_TRUE(transaction.run([&] {
-        prepared = app::prepare_profile(in_transaction, terminal);
+    ASSERT_TRUE(app.profile.transact([&] {
+        prepared = app::prepare_profile(app.profile, terminal);
         if (++runs == 1) {
             EXPECT_TRUE(other.write("RACEFEED.INI", "騎手", "NOTE", "another writer"));
             app.system.remove_windows_file("Hideterm.INI");
@@ -266,20 +253,93 @@ TEST(StartUpTransaction, ItsStepsRunAgainOnAChangedFileAndReadTheTerminalsProfil
     EXPECT_EQ(app.ini_bytes(), expected.ini_bytes());
 }
 
-// A profile that cannot be replaced is met as it always was: each write fails on its own, and
-// a switch that could not be written fails its strict read.
-TEST(StartUpTransaction, AReadOnlyProfileFailsEachWriteAsBefore) {
-    namespace fs = std::filesystem;
+// The file a start-up leaves of `bytes`.
+std::string started(const std::string& bytes) {
     HeadlessApp app;
-    app.write_ini("RACEFEED.INI", "[DOWNLOAD]\r\nPATH=C:\\DL\r\n");
-    const fs::path file = app.system.windows_directory() / "RACEFEED.INI";
-    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    app.system.write_windows_file("RACEFEED.INI", bytes);
     app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.host};
-    EXPECT_THROW(main.load(), platform::ProgramEnd);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(app.toolkit.message_texts(),
-              std::vector<std::string>{"RACEFEED.INIが正常に読み込めませんでした"});
-    EXPECT_EQ(app.ini_bytes(), "[DOWNLOAD]\r\nPATH=C:\\DL\r\n");
+    main.load();
+    return app.ini_bytes();
+}
+
+// A profile the store will not let the start-up make or reset: the program says what it could not
+// do, where the file is, why and what the user can do, ends with status 1 and writes nothing; so
+// no window ever shows an empty list over reservations the terminal still reads. A profile the
+// start-up need not change starts as ever.
+TEST(StartUpRefused, SaysWhatItCouldNotDoAndEndsWithNothingWritten) {
+    namespace fs = std::filesystem;
+    const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    // After a start that kept them: connect-only ticked meanwhile, which every start clears.
+    const std::string kept = [] {
+        std::string bytes = program_profile("YES");
+        const std::string only = platform::utf8_to_cp932("ONLY=NO");
+        return bytes.replace(bytes.find(only), only.size(), platform::utf8_to_cp932("ONLY=YES"));
+    }();
+    const struct {
+        const char* name;
+        std::optional<std::string> profile;
+        bool folder_read_only;
+        const char* first_line; // none: the program starts
+    } cases[] = {
+#ifndef _WIN32 // a folder's mode protects it on Linux only (Windows: the Wine session tests)
+        {"first start in a folder it may not write", std::nullopt, true,
+         "RACEFEED.INIを作成できなかったため、RACEFEEDを終了します。"},
+#endif
+        {"reservations to reset in a read-only file", program_profile("NO"), false,
+         "RACEFEED.INIの予約を取り消せなかったため、RACEFEEDを終了します。"},
+        {"kept reservations, connect-only to clear", kept, false,
+         "RACEFEED.INIを起動時の設定にできなかったため、RACEFEEDを終了します。"},
+        {"a read-only file the start-up leaves as it is", started(program_profile("NO")), false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessApp app;
+        app.install_terminal_profile("C:\\DL");
+        const fs::path file = app.system.windows_directory() / "RACEFEED.INI";
+        if (c.profile) {
+            app.system.write_windows_file("RACEFEED.INI", *c.profile);
+            fs::permissions(file, read_only);
+        }
+        if (c.folder_read_only)
+            fs::permissions(app.system.windows_directory(), read_only | fs::perms::owner_exec |
+                                                                fs::perms::group_exec |
+                                                                fs::perms::others_exec);
+        app::FRM_MAIN main{app.toolkit, app.profile, app.state, app.host};
+        bool ended = false;
+        try {
+            main.load();
+        } catch (const platform::ProgramEnd& end) {
+            ended = true;
+            EXPECT_EQ(platform::exit_status(end.reason), 1);
+        }
+        fs::permissions(app.system.windows_directory(), fs::perms::owner_all);
+        EXPECT_EQ(ended, c.first_line != nullptr);
+        if (c.profile) {
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(app.ini_bytes(), *c.profile);
+        } else {
+            EXPECT_FALSE(app.system.windows_file_exists("RACEFEED.INI"));
+        }
+        EXPECT_EQ(app.system.windows_directory_entries().size(), c.profile ? 2u : 1u);
+        if (!c.first_line) {
+            EXPECT_TRUE(app.toolkit.messages().empty());
+            continue;
+        }
+        // One message: what, the file, the system's reason, and where write access is needed.
+        ASSERT_EQ(app.toolkit.message_texts().size(), 1u);
+        const std::string text = app.toolkit.message_texts().front();
+        const auto host_text = [](const fs::path& path) {
+            const std::u8string utf8 = path.u8string();
+            return std::string(utf8.begin(), utf8.end());
+        };
+        const fs::path refused = c.folder_read_only ? app.system.windows_directory() : file;
+        EXPECT_EQ(text.substr(0, text.find('\r')), c.first_line);
+        EXPECT_NE(text.find("\rファイル: " + host_text(file) + "\r理由: "), std::string::npos) << text;
+        EXPECT_NE(text.find("\r「" + host_text(refused) + "」への書き込み権限が必要です。"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(main.List1.list_count(), 0);
+    }
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include "support/files.h"
 #include "support/temp_system.h"
 #include "support/windows_programs.h"
-#include "windows_program_runs.h"
+#include "system_profiles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -168,11 +168,11 @@ protected:
         profiles.write_samples();
         fs::create_directories(downloads);
         for (const char* program : {"racefeed.exe", "racefeed.com"})
-            fs::copy_file(test_support::programs_folder() / program, downloads / program);
+            fs::copy_file(program_tests::programs_folder() / program, downloads / program);
     }
 
     test_support::TempSystem system;
-    test_support::SystemProfiles profiles;
+    program_tests::SystemProfiles profiles;
     fs::path scratch = system.windows_directory();
     fs::path downloads = scratch / "Downloads";
 };
@@ -184,7 +184,7 @@ TEST_F(LibrarySearchTest, NoLibraryInTheProgramsFolderIsLoaded) {
     const fs::path probe_folder = scratch / "probe";
     fs::create_directories(probe_folder);
     const test_support::Finished probe = test_support::run_redirected(
-        L"\"" + (tests_folder() / "racefeed_loader_probe.exe").wstring() + L"\"", probe_folder);
+        L"\"" + (tests_folder() / "racefeed_loader_probe.exe").wstring() + L"\"", probe_folder, probe_folder);
     ASSERT_EQ(probe.status, 0u);
     std::set<std::string> wines_own;
     for (std::string name : test_support::lines_of(probe_folder / "out.txt")) {
@@ -205,7 +205,7 @@ TEST_F(LibrarySearchTest, NoLibraryInTheProgramsFolderIsLoaded) {
     // The window program, as a user starts it from the folder: its main window, a screen reader
     // asking for the connect button, the folder dialog, the connect.
     const auto program =
-        test_support::start(L"\"" + (downloads / "racefeed.exe").wstring() + L"\"", {}, false, 0, downloads);
+        test_support::start(L"\"" + (downloads / "racefeed.exe").wstring() + L"\"", downloads);
     const auto ended = [&] { return program->status(0ms).has_value(); };
     const HWND main =
         test_support::wait_for([&] { return test_support::racefeed_window(program->id(), nullptr); }, ended)
@@ -256,7 +256,7 @@ TEST_F(LibrarySearchTest, NoLibraryInTheProgramsFolderIsLoaded) {
         for (const wchar_t* option : {L"--help", L"--list"}) {
             SCOPED_TRACE(std::string(name) + " " + to_utf8(option));
             const test_support::Finished finished = test_support::run_redirected(
-                L"\"" + (downloads / name).wstring() + L"\" " + option, scratch, CREATE_NO_WINDOW, downloads);
+                L"\"" + (downloads / name).wstring() + L"\" " + option, downloads, scratch);
             EXPECT_EQ(finished.status, 0u);
             EXPECT_NE(finished.out, "");
         }

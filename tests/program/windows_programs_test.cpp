@@ -11,7 +11,7 @@
 #include "support/files.h"
 #include "support/temp_system.h"
 #include "support/windows_programs.h"
-#include "windows_program_runs.h"
+#include "system_profiles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,17 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::windows_common::to_utf8;
-using test_support::Finished;
-using test_support::FoundWindow;
-using test_support::programs_folder;
-using test_support::racefeed_window;
 using test_support::read_file;
-using test_support::run_redirected;
-using test_support::start;
-using test_support::Started;
-using test_support::SystemProfiles;
-using test_support::wait_for;
-using test_support::window_text;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -66,6 +56,25 @@ std::string joined(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         text += line + "\n";
     return text;
+}
+
+using program_tests::programs_folder;
+using program_tests::SystemProfiles;
+using test_support::Finished;
+using test_support::FoundWindow;
+using test_support::racefeed_window;
+using test_support::Started;
+using test_support::wait_for;
+using test_support::window_text;
+
+std::unique_ptr<Started> start(std::wstring command_line, STARTUPINFOW startup, bool inherit_handles,
+                               DWORD flags = 0) {
+    return test_support::start(std::move(command_line), programs_folder(), startup, inherit_handles, flags);
+}
+
+Finished run_redirected(const std::wstring& command_line, const fs::path& scratch,
+                        DWORD flags = CREATE_NO_WINDOW) {
+    return test_support::run_redirected(command_line, programs_folder(), scratch, flags);
 }
 
 // A console with no window, held open by a program waiting on it, that this process is attached
@@ -152,26 +161,6 @@ std::uint16_t pe_subsystem(const fs::path& program) {
     // The optional header follows the four-byte signature and the 20-byte file header; its
     // Subsystem field lies at offset 68 in both the 32- and the 64-bit form.
     return static_cast<std::uint16_t>(number(header + 4 + 20 + 68, 2));
-}
-
-// A click of the left mouse button at the middle of `button`, as the user's mouse makes it: the
-// pointer moved there on the screen, the button pressed and let go.
-void click_on_screen(HWND button) {
-    RECT place{};
-    GetWindowRect(button, &place);
-    const auto normalised = [](LONG pixel, int metric) {
-        return static_cast<LONG>((pixel * 65535) / (GetSystemMetrics(metric) - 1));
-    };
-    INPUT inputs[3] = {};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = normalised((place.left + place.right) / 2, SM_CXSCREEN);
-        input.mi.dy = normalised((place.top + place.bottom) / 2, SM_CYSCREEN);
-    }
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    SendInput(3, inputs, sizeof(INPUT));
 }
 
 class WindowsProgramsTest : public ::testing::Test {
@@ -316,7 +305,7 @@ TEST_F(WindowsProgramsTest, WithNoConsoleTheWindowProgramShowsAFailedConnectInIt
             // The program waits for the user until OK is pressed.
             EXPECT_FALSE(program->status(500ms));
             SetForegroundWindow(box);
-            click_on_screen(GetDlgItem(box, IDOK));
+            test_support::click_on_screen(GetDlgItem(box, IDOK));
         } else {
             EXPECT_EQ(box, nullptr) << window_text(GetDlgItem(box, 0xFFFF));
             // Started, not waited for: the record comes a little later.

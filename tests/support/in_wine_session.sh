@@ -1,14 +1,18 @@
 #!/bin/sh
 # The Windows tests' emulator: runs a test program under Wine, in the Wine session that CTest
-# gave the test (its resource wine_sessions, from the sessions of scripts/wine-session.sh), or,
-# for a test that needs none, in the session of the environment.
+# gave the test (its resource wine_sessions, or protected_wine_sessions for the session whose
+# Windows directory its user may not write, from the sessions of scripts/wine-session.sh), or,
+# for a test that needs none, in the session of the environment; as the session's user where it
+# has one of its own ($RACEFEED_WINE_AS).
 # Usage: in_wine_session.sh WINE PROGRAM ARGUMENTS...
 set -eu
 wine=$1
 shift
-# CTest names the session as "id:<n>,slots:1".
-if [ -n "${CTEST_RESOURCE_GROUP_0_WINE_SESSIONS:-}" ]; then
-    session=${CTEST_RESOURCE_GROUP_0_WINE_SESSIONS#id:}
+# CTest names the session as "id:<name>,slots:1".
+session=${CTEST_RESOURCE_GROUP_0_WINE_SESSIONS:-${CTEST_RESOURCE_GROUP_0_PROTECTED_WINE_SESSIONS:-}}
+RACEFEED_WINE_AS=
+if [ -n "$session" ]; then
+    session=${session#id:}
     . "$RACEFEED_WINE_SESSIONS/${session%%,*}/environment"
 fi
 # Now and then, on a busy machine, Wine fails to start a program at all: it hands the file to the
@@ -25,7 +29,7 @@ not_started() {
         ! grep -qv -e "^ShellExecuteEx failed" -e "^Application could not be started" -e '^\s*$' "$output"
 }
 for attempt in 1 2 3; do
-    { "$wine" "$@" 2>"$errors" && echo 0 >"$ended" || echo $? >"$ended"; } | tee "$output"
+    { $RACEFEED_WINE_AS "$wine" "$@" 2>"$errors" && echo 0 >"$ended" || echo $? >"$ended"; } | tee "$output"
     status=$(cat "$ended")
     if [ "$status" -ne 0 ] && [ "$attempt" -lt 3 ] && not_started; then
         echo "in_wine_session.sh: Wine did not start $1 (attempt $attempt): $(tr '\n' ' ' <"$errors")" >&2

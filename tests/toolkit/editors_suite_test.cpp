@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@ namespace toolkit_tests {
 namespace {
 
 namespace ui = platform::ui;
+namespace fs = std::filesystem;
 
 template <class D> class Editors : public ::testing::Test {};
 TYPED_TEST_SUITE(Editors, ::testing::Types<Driver>);
@@ -64,6 +68,86 @@ TYPED_TEST(Editors, ClickOnTheDateBoxShowsTheFieldsAndTypedDatesAreWrittenByOk) 
     EXPECT_EQ(d.ini("出馬表", "札幌"), profile::reset_code);
     EXPECT_NE(d.read_windows_file("RACEFEED.INI").find(platform::utf8_to_cp932("東京=00196-02-2901\r\n")),
               std::string::npos);
+}
+
+// The user ticks 最新 in every row of the course editor, clicking each box, and presses OK: one
+// action of eleven writes, whatever becomes of it. `look`, when given, sees the message box the OK
+// shows, which is answered.
+template <class D> void tick_every_course_and_ok(D& d, std::function<void(const Message&)> look = {}) {
+    d.while_open(
+        "FRM_YOYAKU",
+        [&](auto& window) {
+            const ui::Form& form = *window.form();
+            for (const auto& course : profile::courses)
+                d.click(form, "CHK2_" + std::string(course.suffix) + "(0)");
+            if (!look) {
+                d.click(form, "Command1(0)");
+                return;
+            }
+            const auto answer = d.answer_message_box(look);
+            d.click(form, "Command1(0)");
+        },
+        [&] { course_editor.open(d); });
+}
+
+// The file holds exactly what the eleven writes leave when made one by one.
+TYPED_TEST(Editors, OkThatChangesEveryCourseLeavesTheBytesOfItsWritesOneByOne) {
+    TypeParam d;
+    const ui::Form& main = d.open_main();
+    d.write_windows_file("COPY.INI", d.read_windows_file("RACEFEED.INI"));
+    for (const auto& course : profile::courses)
+        EXPECT_TRUE(d.store.write("COPY.INI", "出馬表", course.label, "10000-00-0000"));
+    tick_every_course_and_ok(d);
+    EXPECT_EQ(d.read_windows_file("RACEFEED.INI"), d.read_windows_file("COPY.INI"));
+    EXPECT_EQ(d.lines(main, "List1").size(), profile::courses.size());
+    EXPECT_FALSE(d.window_shown("FRM_YOYAKU"));
+}
+
+// On a profile the store refuses, the OK of eleven writes is one message box; the editor is gone
+// and the list shows what the file holds. The connect-only box goes back to the file's switch.
+TYPED_TEST(Editors, ARefusedActionIsOneMessageAndTheWindowShowsTheFile) {
+    TypeParam d;
+    const ui::Form& main = d.open_main();
+    d.profile.INI_WRITE("出馬表", "東京", "10000-00-0000");
+    app::FRM_MAIN& window = *d.main;
+    window.reservation_list().YOYAKU_LIST_REFRESH();
+    const std::string before = d.read_windows_file("RACEFEED.INI");
+    const fs::path file = d.system.windows_directory() / "RACEFEED.INI";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::vector<Message> boxes;
+    {
+        // Any box after the first is noted (and answered) too.
+        std::vector<std::string> others;
+        std::optional<decltype(d.note_messages(others))> noted;
+        tick_every_course_and_ok(d, [&](const Message& box) {
+            boxes.push_back(box);
+            noted.emplace(d.note_messages(others));
+        });
+        for (const std::string& text : others)
+            boxes.push_back({.text = text});
+    }
+    std::vector<std::string> more;
+    {
+        const auto noted = d.note_messages(more);
+        d.click(main, "Check2");
+    }
+    const bool connect_only = d.checked(main, "Check2");
+    const bool reservations_enabled = d.enabled(main, "CMD_YOYAKU(0)");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.starts_with("RACEFEED.INIに書き込めなかったため、変更は保存されていません。" +
+                                          std::string(TypeParam::line_break) + "ファイル: "))
+        << boxes[0].text;
+    EXPECT_EQ(boxes[0].title, "RACEFEED");
+    EXPECT_TRUE(boxes[0].warning);
+    EXPECT_TRUE(boxes[0].only_ok);
+    EXPECT_FALSE(d.window_shown("FRM_YOYAKU"));
+    EXPECT_EQ(d.lines(main, "List1"), std::vector<std::string>{"出馬表　　　　  東京  最新"});
+    EXPECT_EQ(more.size(), 1u);
+    EXPECT_FALSE(connect_only);
+    EXPECT_TRUE(reservations_enabled);
+    EXPECT_EQ(d.read_windows_file("RACEFEED.INI"), before);
 }
 
 TYPED_TEST(Editors, ClickOnABoxAndOkWritesThePersonnelValues) {

@@ -85,10 +85,10 @@ std::string ProfileStore::get(std::string_view file, std::string_view section, s
     return value_in(bytes.view(), section, key, nullptr);
 }
 
-bool ProfileStore::write(std::string_view file, std::string_view section, std::string_view key,
-                         std::string_view value) {
+FileResult ProfileStore::write(std::string_view file, std::string_view section, std::string_view key,
+                               std::string_view value) {
     if (!is_bare_name(file))
-        return false;
+        return profile_files::refused(ErrorNumber::InvalidName, m_windows_directory);
     // Named references, not a structured binding: lambdas capture those only from C++20 on, which
     // not every compiler of the builds has.
     const auto names = cp932_names(section, key);
@@ -105,6 +105,8 @@ ProfileTransaction::ProfileTransaction(ProfileStore& store, std::string_view fil
 
 void ProfileTransaction::start(std::optional<std::string_view> bytes) {
     m_readable = bytes.has_value();
+    if (m_readable)
+        m_unreadable = {};
     m_bytes.assign(bytes.value_or(std::string_view()));
     m_changed = false;
     m_base.clear();
@@ -125,18 +127,20 @@ std::string ProfileTransaction::get(std::string_view section, std::string_view k
     return m_store.value_in(m_bytes, section, key, index());
 }
 
-bool ProfileTransaction::write(std::string_view section, std::string_view key, std::string_view value) {
-    if (!m_readable || m_finished)
-        return false;
+FileResult ProfileTransaction::write(std::string_view section, std::string_view key, std::string_view value) {
+    if (!m_readable)
+        return m_unreadable;
+    if (m_finished)
+        return profile_files::refused(ErrorNumber::InvalidParameter, m_store.host_path(m_file));
     // The values of a run are few, as its names are: converted once each.
     const auto [section_name, key_name, value_text] = m_store.write_texts(section, key, value);
     const std::string& value_bytes = *value_text;
     // Most writes of a run change nothing: those are told by the index, which they keep.
     if (m_index && m_index->leaves_unchanged(m_bytes, *section_name, *key_name, value_bytes))
-        return true;
+        return {};
     const auto edit = m_store.edit_in(m_bytes, *section_name, *key_name, value_bytes);
     if (!edit)
-        return false;
+        return profile_files::refused(ErrorNumber::InvalidParameter, m_store.host_path(m_file));
     if (edit->changes(m_bytes)) {
         if (!m_changed)
             m_base = m_bytes;
@@ -144,43 +148,44 @@ bool ProfileTransaction::write(std::string_view section, std::string_view key, s
         m_bytes.replace(edit->begin, edit->end - edit->begin, edit->text);
         m_index.reset();
     }
-    return true;
+    return {};
 }
 
-bool ProfileTransaction::run(const std::function<void()>& steps) {
+FileResult ProfileTransaction::run(const std::function<void()>& steps) {
     {
         profile_files::FileBytes bytes;
-        const bool read =
-            is_bare_name(m_file) && profile_files::read_bytes(m_store.windows_directory(), m_file, bytes);
-        start(read ? std::optional(bytes.view()) : std::nullopt);
+        m_unreadable = is_bare_name(m_file)
+                           ? profile_files::read_bytes(m_store.windows_directory(), m_file, bytes)
+                           : profile_files::refused(ErrorNumber::InvalidName, m_store.windows_directory());
+        start(m_unreadable ? std::optional(bytes.view()) : std::nullopt);
     }
     steps();
     if (!m_readable || !m_changed) {
         m_finished = true;
-        return m_readable;
+        return m_unreadable;
     }
     std::exception_ptr failure;
     bool nothing_to_write = false;
-    const bool written =
-        profile_files::update(
-            m_store.windows_directory(), m_file,
-            profile_files::Change([&](std::string_view old_bytes) -> std::optional<std::string> {
-                if (old_bytes != m_base) {
-                    start(old_bytes);
-                    try {
-                        steps();
-                    } catch (...) {
-                        failure = std::current_exception();
-                        return std::nullopt;
-                    }
-                    // Steps that change nothing in the new bytes leave the file as it is.
-                    nothing_to_write = !m_changed;
-                    if (nothing_to_write)
-                        return std::nullopt;
+    FileResult written = profile_files::update(
+        m_store.windows_directory(), m_file,
+        profile_files::Change([&](std::string_view old_bytes) -> std::optional<std::string> {
+            if (old_bytes != m_base) {
+                start(old_bytes);
+                try {
+                    steps();
+                } catch (...) {
+                    failure = std::current_exception();
+                    return std::nullopt;
                 }
-                return m_bytes;
-            })) ||
-        nothing_to_write;
+                // Steps that change nothing in the new bytes leave the file as it is.
+                nothing_to_write = !m_changed;
+                if (nothing_to_write)
+                    return std::nullopt;
+            }
+            return m_bytes;
+        }));
+    if (nothing_to_write)
+        written = {};
     m_finished = true;
     if (failure)
         std::rethrow_exception(failure);

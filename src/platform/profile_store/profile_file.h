@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/encoding.h"
+#include "platform/profile_store/file_result.h"
 #include "platform/profile_store/profile_file_rules.h"
 #include "platform/profile_store/profile_text.h"
 
@@ -34,11 +35,14 @@ public:
     // cannot be read or is no profile (a folder, a device, a FIFO, a file beyond 64 MB).
     std::string get(std::string_view file, std::string_view section, std::string_view key) const;
 
-    // false when the write could not be made (missing folder, read-only file or folder, full
-    // disk, a file that cannot be read or is no profile, a line break or a name that would not
-    // read back); the old file is then untouched and no temporary file is left. A write that
-    // would not change the file's bytes leaves the file untouched (and returns true).
-    bool write(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
+    // Refused when the write could not be made, saying why (FileResult): a missing folder, a
+    // read-only file or folder, a full disk, a file that cannot be read or is no profile, a file
+    // held by another program, a name that is no bare file name (InvalidName), a line break or a
+    // name that would not read back (InvalidParameter); the old file is then untouched and no
+    // temporary file is left. A write that would not change the file's bytes leaves the file
+    // untouched (and is done).
+    FileResult write(std::string_view file, std::string_view section, std::string_view key,
+                     std::string_view value);
 
     // The host path the bare `file` name resolves to (an existing file that differs only in
     // ASCII case, otherwise the name as given).
@@ -89,16 +93,17 @@ public:
     // file. When another writer changed the file between the read and the replace, `steps` run
     // again on the file's new bytes, as a single write is made again: they must do nothing that
     // may not happen twice. An exception from `steps` leaves the file as it was and passes on.
-    // true when the file now holds what the steps made of it (also when they changed nothing);
-    // false when it could not be read or replaced, the file then being as it was. Once.
-    bool run(const std::function<void()>& steps);
+    // Done when the file now holds what the steps made of it (also when they changed nothing);
+    // refused, saying why, when it could not be read or replaced, the file then being as it was.
+    // A write of the steps that is refused is left out, as the store's would be. Once.
+    FileResult run(const std::function<void()>& steps);
 
     // Within run(), the bytes as the writes so far left them; after it, the bytes the steps made
-    // (which run() returning true put in the file). "" when the file could not be read.
+    // (which run() put in the file when done). "" when the file could not be read.
     std::string get(std::string_view section, std::string_view key);
-    // false where the store's write would be refused, when the file could not be read, and once
-    // run() has returned.
-    bool write(std::string_view section, std::string_view key, std::string_view value);
+    // Refused where the store's write would be refused, when the file could not be read (saying
+    // why the read was refused), and once run() has returned.
+    FileResult write(std::string_view section, std::string_view key, std::string_view value);
 
 private:
     void start(std::optional<std::string_view> bytes);
@@ -107,6 +112,8 @@ private:
     ProfileStore& m_store;
     std::string m_file;
     bool m_readable = false;
+    // Why the file could not be read, while it could not.
+    FileResult m_unreadable;
     bool m_finished = false;
     std::string m_bytes;
     // Whether the writes changed m_bytes, and the bytes they were run on once they did.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/profile_store/file_result.h"
 #include "platform/profile_store/profile_file_rules.h"
 #include "platform/profile_store/profile_text.h"
 
@@ -32,6 +33,10 @@
 // - Writers of this program take turns by a lock, and each checks before its rename that the file
 //   is still the one it read; otherwise it reads it again and applies its change again
 //   (max_write_attempts). A write that returns true reached the file.
+// - A read or write refused says why (FileResult): the system's number and text of the failure
+//   that stopped it, and the file or folder that refused; a file too large, one that never stayed
+//   the same while read, and one that others kept changing or holding are refusals of their own
+//   (FileTooLarge, SharingViolation).
 // - The new file gets what the old one had; where it cannot be given that, the file is rewritten
 //   in place under the lock.
 // - Temporary files are named after the writer's process (temporary_name); a write leaves none,
@@ -59,9 +64,9 @@ namespace platform::profile_files {
 std::filesystem::path find(const std::filesystem::path& folder, std::string_view name);
 
 // Reads the file into `bytes` (whose room is used again); empty when there is no such file.
-// false when it exists but cannot be read (or is no regular file, is too large, or never
+// Refused when it exists but cannot be read (or is no regular file, is too large, or never
 // stayed the same while read).
-bool read_bytes(const std::filesystem::path& folder, std::string_view name, FileBytes& bytes);
+FileResult read_bytes(const std::filesystem::path& folder, std::string_view name, FileBytes& bytes);
 // The file's bytes; "" when there is no such file; std::nullopt when it cannot be read.
 std::optional<std::string> read(const std::filesystem::path& folder, std::string_view name);
 
@@ -70,14 +75,14 @@ std::optional<std::string> read(const std::filesystem::path& folder, std::string
 using EditChange = std::function<std::optional<ProfileEdit>(std::string_view old_bytes)>;
 
 // Applies `change` to the file and replaces it so that a reader or a crash sees the old file or
-// the new one, never a mix. false when refused, when the file cannot be read or written, or the
-// folder is missing or read-only; the old file is then untouched and nothing is left behind.
-// An edit that changes no byte leaves the file untouched (true).
-bool update(const std::filesystem::path& folder, std::string_view name, const EditChange& change);
+// the new one, never a mix. Refused when the file cannot be read or written, or the folder is
+// missing or read-only, and as InvalidParameter when `change` refuses; the old file is then
+// untouched and nothing is left behind. An edit that changes no byte leaves the file untouched.
+FileResult update(const std::filesystem::path& folder, std::string_view name, const EditChange& change);
 
 // The same with the whole new file given by `change`.
 using Change = std::function<std::optional<std::string>(std::string_view old_bytes)>;
-inline bool update(const std::filesystem::path& folder, std::string_view name, const Change& change) {
+inline FileResult update(const std::filesystem::path& folder, std::string_view name, const Change& change) {
     return update(folder, name, EditChange([&](std::string_view old_bytes) -> std::optional<ProfileEdit> {
                       auto bytes = change(old_bytes);
                       if (!bytes)
@@ -85,6 +90,10 @@ inline bool update(const std::filesystem::path& folder, std::string_view name, c
                       return ProfileEdit{0, old_bytes.size(), std::move(*bytes)};
                   }));
 }
+
+// A refusal of the profile store's own (a name that is no bare file name, a value that would not
+// read back) at `where`, with the host's text of `number`.
+FileResult refused(ErrorNumber number, const std::filesystem::path& where);
 
 // Removes the temporary files that writers killed between creating them and renaming them left
 // in `folder`: those whose process is gone. A writer busy in the folder meanwhile leaves them

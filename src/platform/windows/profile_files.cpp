@@ -1,6 +1,7 @@
 #include "platform/profile_store/profile_files.h"
 
 #include "platform/windows/profile_lock.h"
+#include "platform/windows_common/error_text.h"
 #include "platform/windows_common/wide_text.h"
 
 #include <algorithm>
@@ -80,6 +81,24 @@ bool is_missing(DWORD error) {
 // Another program holds the file open without sharing what this access needs.
 bool is_held(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// The refusal of the system's error `error` at `where`, in its own words: a missing file or
+// folder gets the program's numbers, a file held or a full disk one number each, however the
+// system said it.
+FileResult refused_by(DWORD error, const fs::path& where) {
+    const ErrorNumber number = error == ERROR_FILE_NOT_FOUND     ? ErrorNumber::FileNotFound
+                               : error == ERROR_PATH_NOT_FOUND   ? ErrorNumber::PathNotFound
+                               : is_held(error)                  ? ErrorNumber::SharingViolation
+                               : error == ERROR_HANDLE_DISK_FULL ? ErrorNumber::DiskFull
+                                                                 : static_cast<ErrorNumber>(error);
+    return FileResult::refused(number, windows_common::error_text(error), where);
+}
+
+// The error of the call that just failed; a write that wrote nothing sets none.
+DWORD last_error() {
+    const DWORD error = ::GetLastError();
+    return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
 }
 
 std::int64_t nanoseconds(const LARGE_INTEGER& time) {
@@ -212,12 +231,18 @@ struct Snapshot {
     FileBytes& bytes;
     bool existed = false;
     std::vector<char> security; // for a write: what the new file is to get
+    FileResult refusal;         // why the read was refused
 
     bool exists() const { return existed; }
 };
 
 enum class ReadStatus { Read, Missing, Refused };
 enum class ReadFor { Get, Write };
+// The reason of a refusal is left in the snapshot.
+ReadStatus refuse(Snapshot& snapshot, DWORD error, const std::wstring& path) {
+    snapshot.refusal = refused_by(error, path);
+    return ReadStatus::Refused;
+}
 
 // Opens the file for reading and, for a write, for writing too where that is granted.
 HANDLE open_to_read(const std::wstring& path, ReadFor purpose, bool& writable) {
@@ -262,18 +287,21 @@ ReadStatus read_settled(const std::wstring& path, Snapshot& snapshot, ProfileLoc
                 return ReadStatus::Missing;
             if (is_held(error))
                 continue;
-            return ReadStatus::Refused;
+            return refuse(snapshot, error, path);
         }
         // Never a device (NUL, CON): its reads could block or never end. The room the last read
         // used is used first, so that a file that stays as it was takes one read.
         if (::GetFileType(file.get()) != FILE_TYPE_DISK)
-            return ReadStatus::Refused;
+            return refuse(snapshot, ERROR_ACCESS_DENIED, path);
         std::size_t room = std::max(first_read_bytes, snapshot.bytes.capacity());
         std::size_t length = 0;
         Status status;
         if (!read_all(file.get(), snapshot.bytes.make_room(room), room, length) ||
-            !status_of(file.get(), status, with_index) || !is_profile_file(status))
-            return ReadStatus::Refused;
+            !status_of(file.get(), status, with_index))
+            return refuse(snapshot, last_error(), path);
+        if (!is_profile_file(status))
+            return refuse(snapshot, status.standard.Directory ? ERROR_ACCESS_DENIED : ERROR_FILE_TOO_LARGE,
+                          path);
         if (length == room) {
             // More than the room held: the whole file again, into room for one byte more than it
             // holds (so that a file that grew is seen).
@@ -281,7 +309,7 @@ ReadStatus read_settled(const std::wstring& path, Snapshot& snapshot, ProfileLoc
             room = std::max(static_cast<std::size_t>(status.standard.EndOfFile.QuadPart), length) + 1;
             if (!read_all(file.get(), snapshot.bytes.make_room(room), room, length) ||
                 !status_of(file.get(), status, with_index))
-                return ReadStatus::Refused;
+                return refuse(snapshot, last_error(), path);
             if (stamp_of(status) != stamp_of(first))
                 continue;
         }
@@ -291,7 +319,7 @@ ReadStatus read_settled(const std::wstring& path, Snapshot& snapshot, ProfileLoc
             continue;
         case ReadCheck::Rewriting:
             if (++quiet_waits > max_quiet_waits)
-                return ReadStatus::Refused;
+                return refuse(snapshot, ERROR_SHARING_VIOLATION, path);
             std::this_thread::sleep_for(quiet_wait(stamp_of(status), coarse_now()));
             pause = false;
             continue;
@@ -322,7 +350,7 @@ ReadStatus read_settled(const std::wstring& path, Snapshot& snapshot, ProfileLoc
             snapshot.file = std::move(file);
         return ReadStatus::Read;
     }
-    return ReadStatus::Refused;
+    return refuse(snapshot, ERROR_SHARING_VIOLATION, path);
 }
 
 // Whether the file at `path` is still the one read into `snapshot`, or still missing: by its
@@ -349,10 +377,11 @@ bool unchanged_since(const std::wstring& path, const Snapshot& snapshot, bool by
 }
 
 // Opens the existing file for writing, trying again for a while when another program holds it
-// without sharing writing. Refused: this user may not write it; Held: it stayed held.
+// without sharing writing. Refused: this user may not write it; Held: it stayed held. `error`
+// tells the system's reason of either.
 enum class WriteAccess { Granted, Refused, Held };
 
-WriteAccess open_for_writing(const std::wstring& path, FileHandle& file) {
+WriteAccess open_for_writing(const std::wstring& path, FileHandle& file, DWORD& error) {
     for (int attempt = 0; attempt < max_read_attempts; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(retry_pause(attempt));
@@ -360,7 +389,8 @@ WriteAccess open_for_writing(const std::wstring& path, FileHandle& file) {
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.valid())
             return WriteAccess::Granted;
-        if (!is_held(::GetLastError()))
+        error = last_error();
+        if (!is_held(error))
             return WriteAccess::Refused;
     }
     return WriteAccess::Held;
@@ -368,18 +398,26 @@ WriteAccess open_for_writing(const std::wstring& path, FileHandle& file) {
 
 enum class Replaced { Done, Changed, Failed };
 
+// A replace that failed, and why (left in `failure`).
+Replaced failed(FileResult& failure, DWORD error, const fs::path& where) {
+    failure = refused_by(error, where);
+    return Replaced::Failed;
+}
+
 // Writes the edited bytes over the file itself, keeping the file and so its security and
 // attributes: for a file whose replacement would take others' access away, or that another
 // program holds without letting it be renamed over. A crash in the middle leaves the file part
 // written, which the replace avoids; the writers' lock keeps this program's readers from seeing
 // that, and room is made first so that a full disk cannot.
-Replaced rewrite_in_place(const std::wstring& target, const Snapshot& old, const ProfileEdit& edit) {
+Replaced rewrite_in_place(const std::wstring& target, const Snapshot& old, const ProfileEdit& edit,
+                          FileResult& failure) {
     FileHandle file;
-    if (open_for_writing(target, file) != WriteAccess::Granted)
-        return Replaced::Failed;
+    DWORD error = ERROR_SUCCESS;
+    if (open_for_writing(target, file, error) != WriteAccess::Granted)
+        return failed(failure, error, target);
     Status status;
     if (!status_of(file.get(), status, true))
-        return Replaced::Failed;
+        return failed(failure, last_error(), target);
     if (stamp_of(status) != stamp_of(old.status))
         return Replaced::Changed;
     const std::string_view bytes = old.bytes.view();
@@ -390,7 +428,7 @@ Replaced rewrite_in_place(const std::wstring& target, const Snapshot& old, const
         // Wine has no allocation without a write: there the file grows as it is written.
         if (!::SetFileInformationByHandle(file.get(), FileAllocationInfo, &room, sizeof room) &&
             ::GetLastError() != ERROR_CALL_NOT_IMPLEMENTED)
-            return Replaced::Failed;
+            return failed(failure, last_error(), target);
     }
     const bool same_length = edit.text.size() == edit.end - edit.begin;
     bool written =
@@ -404,18 +442,20 @@ Replaced rewrite_in_place(const std::wstring& target, const Snapshot& old, const
     if (written)
         mark_written(file.get());
     written = written && ::FlushFileBuffers(file.get());
-    return file.close() && written ? Replaced::Done : Replaced::Failed;
+    if (!written)
+        return failed(failure, last_error(), target);
+    return file.close() ? Replaced::Done : failed(failure, last_error(), target);
 }
 
 // Renames the open `temporary` over `target` (or to it, when there was no file: a file that
 // appeared meanwhile makes it Changed) in one step. With POSIX semantics where the system has
 // them, the old file's readers keep reading it; else by MoveFileExW, once the temporary file is
 // closed, which fails while anyone has the target open. Held: another program holds the target
-// open (without letting it be deleted, where POSIX semantics are had).
+// open (without letting it be deleted, where POSIX semantics are had). `error` tells why it failed.
 enum class Renamed { Done, Exists, Held, Failed };
 
 Renamed rename_over(FileHandle& temporary, const std::wstring& temporary_path, const std::wstring& target,
-                    bool replace) {
+                    bool replace, DWORD& error) {
     const std::size_t name_bytes = target.size() * sizeof(wchar_t);
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -425,8 +465,8 @@ Renamed rename_over(FileHandle& temporary, const std::wstring& temporary_path, c
     if (::SetFileInformationByHandle(temporary.get(), rename_info_ex, rename,
                                      static_cast<DWORD>(buffer.size())))
         return Renamed::Done;
-    if (const DWORD error = ::GetLastError();
-        error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION)
+    error = last_error();
+    if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION)
         return error == ERROR_ALREADY_EXISTS                    ? Renamed::Exists
                : error == ERROR_ACCESS_DENIED || is_held(error) ? Renamed::Held
                                                                 : Renamed::Failed;
@@ -435,7 +475,7 @@ Renamed rename_over(FileHandle& temporary, const std::wstring& temporary_path, c
     if (::MoveFileExW(temporary_path.c_str(), target.c_str(),
                       MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)))
         return Renamed::Done;
-    const DWORD error = ::GetLastError();
+    error = last_error();
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Renamed::Exists
            : error == ERROR_ACCESS_DENIED || is_held(error)            ? Renamed::Held
                                                                        : Renamed::Failed;
@@ -458,9 +498,9 @@ constexpr int held_rename_attempts = 8;
 // file or the new one, never a mix and never none. On failure the temporary file is removed
 // and `target` is untouched.
 Replaced replace(const fs::path& folder, const std::wstring& target, std::string_view name,
-                 const Snapshot& old, const ProfileEdit& edit) {
+                 const Snapshot& old, const ProfileEdit& edit, FileResult& failure) {
     if (old.exists() && old.security.empty())
-        return rewrite_in_place(target, old, edit);
+        return rewrite_in_place(target, old, edit, failure);
     const DWORD attributes = old.exists() ? (old.status.basic.FileAttributes & kept_attributes) : 0;
     std::wstring temporary;
     FileHandle file;
@@ -471,17 +511,20 @@ Replaced replace(const fs::path& folder, const std::wstring& target, std::string
                                         attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.valid())
             break;
-        const DWORD error = ::GetLastError();
+        const DWORD error = last_error();
         // A folder this user may not add to (the Windows directory, for most) and a file that it
         // may write: in place, as the replace cannot be made.
         if (error == ERROR_ACCESS_DENIED && old.exists())
-            return rewrite_in_place(target, old, edit);
+            return rewrite_in_place(target, old, edit, failure);
         if (error != ERROR_FILE_EXISTS)
-            return Replaced::Failed;
+            return failed(failure, error, folder);
     }
     if (!file.valid())
-        return Replaced::Failed;
-    auto discard = [&](Replaced result) {
+        return failed(failure, ERROR_FILE_EXISTS, folder);
+    // The reason is taken before the temporary file goes, which may set another.
+    auto discard = [&](Replaced result, DWORD error = ERROR_SUCCESS) {
+        if (error != ERROR_SUCCESS)
+            failure = refused_by(error, target);
         file.close();
         ::DeleteFileW(temporary.c_str());
         return result;
@@ -497,29 +540,30 @@ Replaced replace(const fs::path& folder, const std::wstring& target, std::string
             file.get(), kept_security,
             reinterpret_cast<PSECURITY_DESCRIPTOR>(const_cast<char*>(old.security.data())))) {
         discard(Replaced::Failed);
-        return rewrite_in_place(target, old, edit);
+        return rewrite_in_place(target, old, edit, failure);
     }
     if (written)
         mark_written(file.get());
     written = written && ::FlushFileBuffers(file.get());
     if (!written)
-        return discard(Replaced::Failed);
+        return discard(Replaced::Failed, last_error());
     for (int attempt = 0;; ++attempt) {
         if (!unchanged_since(target, old, false))
             return discard(Replaced::Changed);
-        switch (rename_over(file, temporary, target, old.exists())) {
+        DWORD error = ERROR_SUCCESS;
+        switch (rename_over(file, temporary, target, old.exists(), error)) {
         case Renamed::Done:
             return Replaced::Done;
         case Renamed::Exists:
             return discard(Replaced::Changed);
         case Renamed::Failed:
-            return discard(Replaced::Failed);
+            return discard(Replaced::Failed, error);
         case Renamed::Held:
             break;
         }
         if (!old.exists() || attempt + 1 >= held_rename_attempts) {
-            discard(Replaced::Failed);
-            return old.exists() ? rewrite_in_place(target, old, edit) : Replaced::Failed;
+            discard(Replaced::Failed, error);
+            return old.exists() ? rewrite_in_place(target, old, edit, failure) : Replaced::Failed;
         }
         std::this_thread::sleep_for(retry_pause(attempt + 4));
         // The classic rename closed the temporary file: open it again to rename it.
@@ -527,7 +571,7 @@ Replaced replace(const fs::path& folder, const std::wstring& target, std::string
             file = FileHandle(::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!file.valid())
-                return discard(Replaced::Failed);
+                return discard(Replaced::Failed, last_error());
         }
     }
 }
@@ -548,21 +592,21 @@ fs::path find(const fs::path& folder, std::string_view name) {
     return folder / windows_common::to_wide(name);
 }
 
-bool read_bytes(const fs::path& folder, std::string_view name, FileBytes& bytes) {
+FileResult read_bytes(const fs::path& folder, std::string_view name, FileBytes& bytes) {
     if (!is_file_name(name))
-        return false;
+        return refused_by(ERROR_INVALID_NAME, path_in(folder, name));
     Snapshot snapshot(bytes);
     ProfileLock lock;
     switch (read_settled(path_in(folder, name), snapshot, lock, ReadFor::Get)) {
     case ReadStatus::Read:
-        return true;
+        return {};
     case ReadStatus::Missing:
         bytes.set_size(0);
-        return true;
+        return {};
     case ReadStatus::Refused:
         break;
     }
-    return false;
+    return snapshot.refusal;
 }
 
 std::optional<std::string> read(const fs::path& folder, std::string_view name) {
@@ -572,9 +616,16 @@ std::optional<std::string> read(const fs::path& folder, std::string_view name) {
     return std::string(bytes.view());
 }
 
-bool update(const fs::path& folder, std::string_view name, const EditChange& change) {
+FileResult refused(ErrorNumber number, const fs::path& where) {
+    const DWORD error = number == ErrorNumber::FileNotFound   ? ERROR_FILE_NOT_FOUND
+                        : number == ErrorNumber::PathNotFound ? ERROR_PATH_NOT_FOUND
+                                                              : static_cast<DWORD>(number);
+    return refused_by(error, where);
+}
+
+FileResult update(const fs::path& folder, std::string_view name, const EditChange& change) {
     if (!is_file_name(name))
-        return false;
+        return refused_by(ERROR_INVALID_NAME, path_in(folder, name));
     const std::wstring path = path_in(folder, name);
     ProfileLock lock;
     FileBytes bytes;
@@ -585,27 +636,28 @@ bool update(const fs::path& folder, std::string_view name, const EditChange& cha
         Snapshot old(bytes);
         const ReadStatus status = read_settled(path, old, lock, ReadFor::Write);
         if (status == ReadStatus::Refused)
-            return false;
+            return old.refusal;
         if (status == ReadStatus::Missing) {
             bytes.set_size(0);
             if (!lock.acquire(path))
-                return false;
+                return refused_by(last_error(), path);
             if (++missing_seen <= missing_looks)
                 continue;
         }
         const std::string_view old_bytes = old.bytes.view();
         const auto edit = change(old_bytes);
         if (!edit)
-            return false;
+            return refused_by(ERROR_INVALID_PARAMETER, path);
         if (old.exists() && !edit->changes(old_bytes))
-            return true;
+            return {};
         if (old.exists()) {
             // A read-only file is not replaced, although renaming over it would be possible: by its
             // attribute, or by its security, which only opening it for writing tells.
             FileHandle writable;
+            DWORD error = ERROR_ACCESS_DENIED;
             if ((old.status.basic.FileAttributes & FILE_ATTRIBUTE_READONLY) ||
-                (!old.writable && open_for_writing(path, writable) != WriteAccess::Granted))
-                return false;
+                (!old.writable && open_for_writing(path, writable, error) != WriteAccess::Granted))
+                return refused_by(error, path);
             old.status.file = file_index(old.file.get());
             old.security = security_of(old.file.get());
             old.file.close();
@@ -614,21 +666,24 @@ bool update(const fs::path& folder, std::string_view name, const EditChange& cha
         // them changed it before this writer had the lock.
         if (!lock.held()) {
             if (!lock.acquire(path))
-                return false;
+                return refused_by(last_error(), path);
             if (lock.held() && !unchanged_since(path, old, true))
                 continue;
         }
         // The file keeps the name as the disk spells it, whatever case the name was asked in.
-        switch (replace(folder, old.exists() ? find(folder, name).native() : path, name, old, *edit)) {
+        FileResult failure;
+        switch (
+            replace(folder, old.exists() ? find(folder, name).native() : path, name, old, *edit, failure)) {
         case Replaced::Done:
-            return true;
+            return {};
         case Replaced::Changed:
             continue;
         case Replaced::Failed:
-            return false;
+            // Every failure says why; one that did not would not pass for a write.
+            return failure ? refused_by(ERROR_WRITE_FAULT, path) : failure;
         }
     }
-    return false;
+    return refused_by(ERROR_SHARING_VIOLATION, path);
 }
 
 void remove_abandoned_temporaries(const fs::path& folder) {

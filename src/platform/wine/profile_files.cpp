@@ -1,5 +1,6 @@
 #include "platform/profile_store/profile_files.h"
 
+#include "platform/wine/file_error.h"
 #include "platform/wine/file_names.h"
 #include "platform/wine/profile_attributes.h"
 #include "platform/wine/profile_lock.h"
@@ -20,7 +21,13 @@ namespace platform::profile_files {
 namespace {
 
 namespace fs = std::filesystem;
+using wine::file_error;
 using wine::FolderLock;
+
+// The errno of the call that just failed; a write that wrote nothing sets none.
+int last_error() {
+    return errno != 0 ? errno : EIO;
+}
 
 // An open file descriptor, closed with the object unless closed before.
 class FileDescriptor {
@@ -147,10 +154,13 @@ bool write_all_at(int descriptor, std::string_view bytes, std::size_t offset) {
     return true;
 }
 
-// Whether this user may change `path`. Root passes every access check, so the permission bits
-// are checked as well: a file or folder that nobody may write is not replaced, as on Windows.
-bool may_write(const std::string& path, const struct stat& status, int access_mode) {
-    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), access_mode) == 0;
+// Why this user may not change `path` (an errno value), or 0 when it may. Root passes every access
+// check, so the permission bits are checked as well: a file or folder that nobody may write is
+// not replaced, as on Windows.
+int write_refusal(const std::string& path, const struct stat& status, int access_mode) {
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return EACCES;
+    return ::access(path.c_str(), access_mode) == 0 ? 0 : last_error();
 }
 
 // A file as read: open, so that its attributes can be given to the file that replaces it.
@@ -160,6 +170,7 @@ struct Snapshot {
     FileDescriptor file;
     struct stat status {};
     FileBytes& bytes;
+    FileResult refusal; // why the read was refused
 
     bool exists() const { return file.valid(); }
 };
@@ -176,6 +187,19 @@ enum class ReadStatus { Read, Missing, Refused };
 // once, not a first room and then the file's.
 enum class Room { Kept, Sized };
 
+// The reason of a refusal is left in the snapshot.
+ReadStatus refuse(Snapshot& snapshot, FileResult why) {
+    snapshot.refusal = std::move(why);
+    return ReadStatus::Refused;
+}
+
+// A file that is there but is no profile: a folder, a device, a FIFO, or one too large.
+FileResult no_profile(const struct stat& status, const char* path) {
+    if (S_ISREG(status.st_mode))
+        return file_error(ErrorNumber::FileTooLarge, path);
+    return S_ISDIR(status.st_mode) ? file_error(EISDIR, path) : file_error(ErrorNumber::AccessDenied, path);
+}
+
 ReadStatus read_settled(const char* path, Snapshot& snapshot, FolderLock& lock, FolderLock::Mode mode,
                         Room sizing) {
     int filling_seen = 0;
@@ -187,7 +211,7 @@ ReadStatus read_settled(const char* path, Snapshot& snapshot, FolderLock& lock, 
         // Never blocks: a FIFO opens at once, and is then refused as no regular file.
         FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!file.valid())
-            return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Refused;
+            return errno == ENOENT ? ReadStatus::Missing : refuse(snapshot, file_error(last_error(), path));
         // The status is looked at after the first read, which then tells whether the file changed
         // meanwhile; from a device or a FIFO that read, not blocking, takes one bufferful at most.
         // The room the last read used is used first, so that a file that stays as it was takes
@@ -199,9 +223,10 @@ ReadStatus read_settled(const char* path, Snapshot& snapshot, FolderLock& lock, 
             room = static_cast<std::size_t>(status.st_size) + 1;
         std::size_t length = 0;
         if (!read_all(file.get(), snapshot.bytes.make_room(room), room, length) ||
-            ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            static_cast<std::uint64_t>(status.st_size) > max_file_bytes)
-            return ReadStatus::Refused;
+            ::fstat(file.get(), &status) != 0)
+            return refuse(snapshot, file_error(last_error(), path));
+        if (!S_ISREG(status.st_mode) || static_cast<std::uint64_t>(status.st_size) > max_file_bytes)
+            return refuse(snapshot, no_profile(status, path));
         if (length == room) {
             // More than the room held: the whole file again, into room for one byte more than it
             // holds (so that a file that grew is seen), which replaces the first room rather
@@ -211,7 +236,7 @@ ReadStatus read_settled(const char* path, Snapshot& snapshot, FolderLock& lock, 
             if (::lseek(file.get(), 0, SEEK_SET) != 0 ||
                 !read_all(file.get(), snapshot.bytes.make_room(capacity), capacity, length) ||
                 ::fstat(file.get(), &status) != 0)
-                return ReadStatus::Refused;
+                return refuse(snapshot, file_error(last_error(), path));
             if (stamp_of(status) != stamp_of(first))
                 continue;
         }
@@ -221,7 +246,7 @@ ReadStatus read_settled(const char* path, Snapshot& snapshot, FolderLock& lock, 
             continue;
         case ReadCheck::Rewriting:
             if (++quiet_waits > max_quiet_waits)
-                return ReadStatus::Refused;
+                return refuse(snapshot, file_error(ErrorNumber::SharingViolation, path));
             std::this_thread::sleep_for(quiet_wait(stamp_of(status), coarse_now()));
             continue;
         case ReadCheck::Recent: {
@@ -244,7 +269,7 @@ ReadStatus read_settled(const char* path, Snapshot& snapshot, FolderLock& lock, 
         snapshot.file = std::move(file);
         return ReadStatus::Read;
     }
-    return ReadStatus::Refused;
+    return refuse(snapshot, file_error(ErrorNumber::SharingViolation, path));
 }
 
 // Whether the file at `path` is still the one read into `snapshot`, or still missing.
@@ -280,21 +305,30 @@ void mark_written(int descriptor) {
 
 enum class Replaced { Done, Changed, Failed };
 
+// A replace that failed, and why (left in `failure`).
+Replaced failed(FileResult& failure, int error, const std::string& where) {
+    failure = file_error(error, where);
+    return Replaced::Failed;
+}
+
 // Writes the edited bytes over the file itself, keeping the file and so its owner, group, mode
 // and attributes: for a shared file whose replacement would take others' access away. A crash
 // in the middle leaves the file part written, which the replace avoids; the writers' lock keeps
 // this program's readers from seeing that, and room is made first so that a full disk cannot.
-Replaced rewrite_in_place(const std::string& target, const Snapshot& old, const ProfileEdit& edit) {
+Replaced rewrite_in_place(const std::string& target, const Snapshot& old, const ProfileEdit& edit,
+                          FileResult& failure) {
     FileDescriptor file(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (!file.valid() || ::fstat(file.get(), &status) != 0)
-        return Replaced::Failed;
+        return failed(failure, last_error(), target);
     if (stamp_of(status) != stamp_of(old.status))
         return Replaced::Changed;
     const std::string_view bytes = old.bytes.view();
     const std::size_t new_size = bytes.size() - (edit.end - edit.begin) + edit.text.size();
-    if (new_size > bytes.size() && ::posix_fallocate(file.get(), 0, static_cast<off_t>(new_size)) != 0)
-        return Replaced::Failed;
+    if (new_size > bytes.size()) {
+        if (const int error = ::posix_fallocate(file.get(), 0, static_cast<off_t>(new_size)); error != 0)
+            return failed(failure, error, target);
+    }
     const bool same_length = edit.text.size() == edit.end - edit.begin;
     bool written =
         write_all_at(file.get(), edit.text, edit.begin) &&
@@ -304,14 +338,16 @@ Replaced rewrite_in_place(const std::string& target, const Snapshot& old, const 
     if (written)
         mark_written(file.get());
     written = written && ::fsync(file.get()) == 0;
-    return file.close() && written ? Replaced::Done : Replaced::Failed;
+    if (!written)
+        return failed(failure, last_error(), target);
+    return file.close() ? Replaced::Done : failed(failure, last_error(), target);
 }
 
 // Writes the edited bytes to a new file beside `target`, flushes it and renames it over `target`,
 // so that a reader or a crash sees the old file or the new one, never a mix. On failure the
 // temporary file is removed and `target` is untouched.
 Replaced replace(const std::string& target, const Snapshot& old, const ProfileEdit& edit,
-                 const FolderLock& lock) {
+                 const FolderLock& lock, FileResult& failure) {
     const std::string folder = folder_of(target);
     std::string temporary;
     FileDescriptor file;
@@ -321,11 +357,14 @@ Replaced replace(const std::string& target, const Snapshot& old, const ProfileEd
         // 0666 less the umask, as a file created in place would get.
         file = FileDescriptor(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!file.valid() && errno != EEXIST)
-            return Replaced::Failed;
+            return failed(failure, last_error(), folder);
     }
     if (!file.valid())
-        return Replaced::Failed;
-    auto discard = [&](Replaced result) {
+        return failed(failure, EEXIST, folder);
+    // The reason is taken before the temporary file goes, which may set another.
+    auto discard = [&](Replaced result, int error = 0, const std::string* where = nullptr) {
+        if (error != 0)
+            failure = file_error(error, where ? *where : target);
         ::unlink(temporary.c_str());
         return result;
     };
@@ -337,18 +376,22 @@ Replaced replace(const std::string& target, const Snapshot& old, const ProfileEd
         wine::give_attributes(old.file.get(), old.status, file.get()) == wine::Replacement::TakesAccess) {
         file.close();
         discard(Replaced::Failed);
-        return rewrite_in_place(target, old, edit);
+        return rewrite_in_place(target, old, edit, failure);
     }
     if (written)
         mark_written(file.get());
     written = written && ::fsync(file.get()) == 0;
-    written = file.close() && written;
-    if (!written)
-        return discard(Replaced::Failed);
+    if (!written) {
+        const int error = last_error();
+        file.close();
+        return discard(Replaced::Failed, error);
+    }
+    if (!file.close())
+        return discard(Replaced::Failed, last_error());
     if (!unchanged_since(target, old))
         return discard(Replaced::Changed);
     if (::rename(temporary.c_str(), target.c_str()) != 0)
-        return discard(Replaced::Failed);
+        return discard(Replaced::Failed, last_error(), &folder);
     if (lock.folder_descriptor() >= 0)
         ::fsync(lock.folder_descriptor());
     return Replaced::Done;
@@ -369,7 +412,7 @@ fs::path find(const fs::path& folder, std::string_view name) {
     return folder / wine::find_entry(folder, name).value_or(std::string(name));
 }
 
-bool read_bytes(const fs::path& folder, std::string_view name, FileBytes& bytes) {
+FileResult read_bytes(const fs::path& folder, std::string_view name, FileBytes& bytes) {
     Snapshot snapshot(bytes);
     FolderLock lock;
     // The exact spelling first, so that only a miss costs a look through the folder; the path is
@@ -377,7 +420,7 @@ bool read_bytes(const fs::path& folder, std::string_view name, FileBytes& bytes)
     char exact[PATH_MAX];
     const std::string_view folder_name = folder.native();
     if (folder_name.size() + 1 + name.size() >= sizeof exact)
-        return false;
+        return file_error(ENAMETOOLONG, folder / name);
     folder_name.copy(exact, folder_name.size());
     exact[folder_name.size()] = '/';
     name.copy(exact + folder_name.size() + 1, name.size());
@@ -390,7 +433,7 @@ bool read_bytes(const fs::path& folder, std::string_view name, FileBytes& bytes)
     }
     if (status == ReadStatus::Missing)
         bytes.set_size(0);
-    return status != ReadStatus::Refused;
+    return status == ReadStatus::Refused ? snapshot.refusal : FileResult();
 }
 
 std::optional<std::string> read(const fs::path& folder, std::string_view name) {
@@ -400,7 +443,11 @@ std::optional<std::string> read(const fs::path& folder, std::string_view name) {
     return std::string(bytes.view());
 }
 
-bool update(const fs::path& folder, std::string_view name, const EditChange& change) {
+FileResult refused(ErrorNumber number, const fs::path& where) {
+    return file_error(number, where);
+}
+
+FileResult update(const fs::path& folder, std::string_view name, const EditChange& change) {
     std::string path = path_in(folder, name);
     struct stat status {};
     const bool exists = ::lstat(path.c_str(), &status) == 0;
@@ -409,7 +456,7 @@ bool update(const fs::path& folder, std::string_view name, const EditChange& cha
     // The file a link names is replaced in its own folder; the link stays.
     const auto target = exists && !S_ISLNK(status.st_mode) ? std::optional(path) : follow_links(path);
     if (!target)
-        return false;
+        return file_error(ELOOP, path);
     const std::string target_folder = folder_of(*target);
     FolderLock lock;
     FileBytes bytes;
@@ -421,7 +468,7 @@ bool update(const fs::path& folder, std::string_view name, const EditChange& cha
         const ReadStatus read =
             read_settled(target->c_str(), old, lock, FolderLock::Mode::Exclusive, Room::Sized);
         if (read == ReadStatus::Refused)
-            return false;
+            return old.refusal;
         if (read == ReadStatus::Missing) {
             old.bytes.set_size(0);
             if (++missing_seen <= missing_looks && lock.acquire(target_folder, FolderLock::Mode::Exclusive))
@@ -430,33 +477,40 @@ bool update(const fs::path& folder, std::string_view name, const EditChange& cha
         const std::string_view old_bytes = old.bytes.view();
         const auto edit = change(old_bytes);
         if (!edit)
-            return false;
+            return file_error(ErrorNumber::InvalidParameter, *target);
         if (old.exists() && !edit->changes(old_bytes))
-            return true;
-        if (old.exists() && !may_write(*target, old.status, W_OK))
-            return false;
+            return {};
+        if (old.exists()) {
+            if (const int error = write_refusal(*target, old.status, W_OK))
+                return file_error(error, *target);
+        }
         struct stat folder_status {};
-        if (::stat(target_folder.c_str(), &folder_status) != 0 || !S_ISDIR(folder_status.st_mode) ||
-            !may_write(target_folder, folder_status, W_OK | X_OK))
-            return false;
+        if (::stat(target_folder.c_str(), &folder_status) != 0)
+            return file_error(last_error(), target_folder);
+        if (!S_ISDIR(folder_status.st_mode))
+            return file_error(ENOTDIR, target_folder);
+        if (const int error = write_refusal(target_folder, folder_status, W_OK | X_OK))
+            return file_error(error, target_folder);
         // A change: take turns with the other writers of the folder, and start again when one of
         // them changed the file before this writer had the lock.
         if (!lock.held()) {
             if (!lock.acquire(target_folder, FolderLock::Mode::Exclusive))
-                return false;
+                return file_error(last_error(), target_folder);
             if (lock.held() && !unchanged_since(*target, old))
                 continue;
         }
-        switch (replace(*target, old, *edit, lock)) {
+        FileResult failure;
+        switch (replace(*target, old, *edit, lock, failure)) {
         case Replaced::Done:
-            return true;
+            return {};
         case Replaced::Changed:
             continue;
         case Replaced::Failed:
-            return false;
+            // Every failure says why; one that did not would not pass for a write.
+            return failure ? file_error(EIO, *target) : failure;
         }
     }
-    return false;
+    return file_error(ErrorNumber::SharingViolation, *target);
 }
 
 void remove_abandoned_temporaries(const fs::path& folder) {

@@ -72,8 +72,12 @@ TEST_F(PosixProfileStoreTest, ReadOnlyFolderTakesNoWriteAndKeepsTheOldFile) {
     const auto rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(prefix.windows_directory(), rx);
-    EXPECT_FALSE(store.write("RACEFEED.INI", "SAVE", "AUTO", "YES"));
-    EXPECT_FALSE(store.write("NEW.INI", "SAVE", "AUTO", "YES"));
+    for (const char* name : {"RACEFEED.INI", "NEW.INI"}) {
+        const platform::FileResult written = store.write(name, "SAVE", "AUTO", "YES");
+        EXPECT_FALSE(written) << name;
+        EXPECT_EQ(written.number(), platform::ErrorNumber::AccessDenied) << name;
+        EXPECT_EQ(written.where(), prefix.windows_directory()) << name;
+    }
     fs::permissions(prefix.windows_directory(), fs::perms::owner_all);
     EXPECT_EQ(prefix.read_windows_file("RACEFEED.INI"), old_bytes);
     EXPECT_EQ(folder_entries(prefix.windows_directory()), std::vector<std::string>{"RACEFEED.INI"});
@@ -100,13 +104,14 @@ TEST_F(PosixProfileStoreTest, WriteCutShortLeavesTheOldFile) {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const bool written = store.write("RACEFEED.INI", "DOWNLOAD", "DEN_PATH", std::string(8000, 'x'));
-        ::_exit(written ? 0 : 1);
+        const platform::FileResult written =
+            store.write("RACEFEED.INI", "DOWNLOAD", "DEN_PATH", std::string(8000, 'x'));
+        ::_exit(written ? 0 : written.number() == platform::ErrorNumber::FileTooLarge ? 1 : 2);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "the write must report failure";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the write must report failure, as the system's size bound";
     EXPECT_EQ(prefix.read_windows_file("RACEFEED.INI"), old_bytes);
     EXPECT_EQ(folder_entries(prefix.windows_directory()), std::vector<std::string>{"RACEFEED.INI"});
 }

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include "platform/windows_common/error_text.h"
+
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -120,6 +127,78 @@ TEST_F(ProfileStoreTest, MissingFolderFailsAndReadsEmpty) {
     EXPECT_FALSE(fs::exists(missing));
 }
 
+// What the program tells the user of a refused write comes from here: which failure it was, where,
+// and the system's own words for it.
+TEST_F(ProfileStoreTest, ARefusedWriteSaysWhyAndWhere) {
+    using platform::ErrorNumber;
+    const fs::path missing_folder = system.windows_directory() / "missing";
+    platform::ProfileStore nowhere(missing_folder);
+    const auto r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    struct Case {
+        const char* name;
+        std::function<platform::FileResult()> write;
+        ErrorNumber number;
+        fs::path where;
+    };
+    const Case cases[] = {
+        {"read-only file",
+         [&] {
+             system.write_windows_file("RACEFEED.INI", "[SAVE]\r\nAUTO=NO\r\n");
+             fs::permissions(windows_file("RACEFEED.INI"), r);
+             return store.write("RACEFEED.INI", "SAVE", "AUTO", "YES");
+         },
+         ErrorNumber::AccessDenied, windows_file("RACEFEED.INI")},
+        {"a transaction on it",
+         [&] {
+             platform::ProfileTransaction transaction(store, "RACEFEED.INI");
+             return transaction.run([&] { transaction.write("SAVE", "AUTO", "YES"); });
+         },
+         ErrorNumber::AccessDenied, windows_file("RACEFEED.INI")},
+        {"value with a line break", [&] { return store.write("OTHER.INI", "SAVE", "AUTO", "YES\r\n[SAVE]"); },
+         ErrorNumber::InvalidParameter, windows_file("OTHER.INI")},
+        {"missing folder", [&] { return nowhere.write("RACEFEED.INI", "SAVE", "AUTO", "NO"); },
+         ErrorNumber::PathNotFound, missing_folder},
+        {"a transaction there",
+         [&] {
+             platform::ProfileTransaction transaction(nowhere, "RACEFEED.INI");
+             return transaction.run([&] { transaction.write("SAVE", "AUTO", "NO"); });
+         },
+         ErrorNumber::PathNotFound, missing_folder},
+        {"a folder in the file's place",
+         [&] {
+             fs::create_directory(windows_file("FOLDER.INI"));
+             return store.write("FOLDER.INI", "SAVE", "AUTO", "NO");
+         },
+         ErrorNumber::AccessDenied, windows_file("FOLDER.INI")},
+        {"a transaction's write on it",
+         [&] {
+             platform::ProfileTransaction transaction(store, "FOLDER.INI");
+             platform::FileResult written;
+             transaction.run([&] { written = transaction.write("SAVE", "AUTO", "NO"); });
+             return written;
+         },
+         ErrorNumber::AccessDenied, windows_file("FOLDER.INI")},
+        {"no bare file name", [&] { return store.write("..\\OUT.INI", "SAVE", "AUTO", "NO"); },
+         ErrorNumber::InvalidName, system.windows_directory()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::FileResult result = c.write();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.number(), c.number);
+        EXPECT_EQ(result.where(), c.where);
+#ifdef _WIN32
+        const DWORD code =
+            c.number == ErrorNumber::PathNotFound ? ERROR_PATH_NOT_FOUND : static_cast<DWORD>(c.number);
+        EXPECT_EQ(result.reason(), platform::windows_common::error_text(code));
+#else
+        EXPECT_NE(result.reason(), "");
+#endif
+    }
+    fs::permissions(windows_file("RACEFEED.INI"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(system.read_windows_file("RACEFEED.INI"), "[SAVE]\r\nAUTO=NO\r\n");
+}
+
 TEST_F(ProfileStoreTest, FilesThatAreNoProfileAreNeitherReadNorReplaced) {
     // A folder in the file's place, a name with a folder.
     fs::create_directory(windows_file("RACEFEED.INI"));
@@ -204,7 +283,8 @@ TEST_F(ProfileTransactionTest, ReadsItsOwnWritesAndWritesTheFileOnceAtTheEnd) {
         ++runs;
         EXPECT_EQ(transaction.get("download", "path"), "C:\\DL");
         for (const Write& write : writes)
-            EXPECT_EQ(transaction.write(write.section, write.key, write.value), write.value != "a\r\nb");
+            EXPECT_EQ(static_cast<bool>(transaction.write(write.section, write.key, write.value)),
+                      write.value != "a\r\nb");
         EXPECT_EQ(transaction.get("DOWNLOAD", "DEN_PATH"), "C:\\DL\\出馬表");
         EXPECT_EQ(transaction.get("出馬表", "札幌"), "00000-00-0000");
         EXPECT_EQ(transaction.get("SAVE", "AUTO"), "NO");

@@ -108,7 +108,11 @@ TEST_F(WindowsProfileStoreTest, AFileAnotherProgramHoldsIsWrittenInPlaceWhereItS
         const HANDLE held = ::CreateFileW(windows_file("RACEFEED.INI").c_str(), GENERIC_READ, c.sharing,
                                           nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(store.write("RACEFEED.INI", "SAVE", "AUTO", "YES"), c.written);
+        const platform::FileResult written = store.write("RACEFEED.INI", "SAVE", "AUTO", "YES");
+        EXPECT_EQ(static_cast<bool>(written), c.written);
+        if (!c.written) {
+            EXPECT_EQ(written.number(), platform::ErrorNumber::SharingViolation);
+        }
         EXPECT_EQ(system.windows_directory_entries(), std::vector<std::string>{"RACEFEED.INI"});
         ::CloseHandle(held);
         EXPECT_EQ(system.read_windows_file("RACEFEED.INI"),

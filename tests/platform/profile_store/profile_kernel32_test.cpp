@@ -259,7 +259,7 @@ public:
         return std::string(buffer, length);
     }
     bool store_write(const std::string& section, const std::string& key, const std::string& value) {
-        return m_store.write(ours, section, key, value);
+        return static_cast<bool>(m_store.write(ours, section, key, value));
     }
     bool kernel32_write(const std::string& section, const std::string& key, const std::string& value) const {
         const bool written = WritePrivateProfileStringA(
