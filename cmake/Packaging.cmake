@@ -9,7 +9,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "RACEFEED developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RACEFEED_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # CPack puts the summary above this as the first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Subscribers of a Japanese horse-racing data service choose here what the next

@@ -16,6 +16,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless.h"
+#include "platform/wine/wine_host.h"
 #include "profile/profile.h"
 #include "profile/reservation_code.h"
 #include "profile/tables.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,10 +148,13 @@ void check_lines(const std::vector<std::string>& lines, const std::vector<Slot>&
 // The list built from the file through the real store, profile and toolkit, as the program builds
 // it: in one transaction, which reads the file once.
 void check_list(const racefeed_fuzz::ScratchFolder& scratch, std::string_view file) {
-    racefeed_fuzz::write_file(scratch.path() / profile::RACEFEED_INI, file);
-    racefeed_fuzz::make_old(scratch.path() / profile::RACEFEED_INI);
+    // The scratch folder is the prefix of a Wine host, as the program's own is.
+    const platform::WineHost host(scratch.path());
+    std::filesystem::create_directories(host.windows_directory());
+    racefeed_fuzz::write_file(host.windows_directory() / profile::RACEFEED_INI, file);
+    racefeed_fuzz::make_old(host.windows_directory() / profile::RACEFEED_INI);
     platform::ui::HeadlessToolkit toolkit;
-    racefeed::Program program(scratch.path(), toolkit);
+    racefeed::Program program(host, toolkit);
     // What the file holds, read once for the expectations below.
     platform::ProfileTransaction transaction(program.store, profile::RACEFEED_INI);
     require(static_cast<bool>(transaction.run([] {})), "the scratch profile could not be read");

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # Usage: scripts/install-deps.sh [run|package|test|windows]
-#   run      building and running the program
-#   package  also building its Debian package (dpkg-shlibdeps, and file, which CPack uses, and the
-#            cross compiler for the starter it carries)
+#   run      building and running the program, with racefeed-start.exe (the mingw-w64 cross
+#            compiler), which hands the terminal its exact command line under Wine
+#   package  also building its Debian package (dpkg-shlibdeps and dpkg-buildflags, and file,
+#            which CPack uses)
 #   test     also every check of scripts/test.sh: the test suite, fuzzing, the validators of the
-#            metainfo file, the desktop entry and the manual page, the package and the
-#            accessibility test
+#            metainfo file, the desktop entry and the manual page, the package (lintian) and the
+#            accessibility test; Wine with its 32-bit side for the launch tests under Wine, as
+#            the README has a user install it
 #   windows  the mingw-w64 cross compilers for 64-bit and 32-bit Windows, GoogleTest's sources,
 #            Wine with its 32-bit side (wine32, from Debian's i386 architecture, which it adds)
 #            and the ja_JP.UTF-8 locale (a test run under it has code page 932 as its ANSI code
@@ -15,19 +17,21 @@
 set -euo pipefail
 
 group=${1:-run}
-linux=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic)
-# The package carries racefeed-start.exe, which hands the terminal its exact command line under Wine.
-package=(dpkg-dev file g++-mingw-w64-x86-64-posix)
+# racefeed-start.exe is part of the program: the configure fails without its cross compiler.
+linux=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic
+    g++-mingw-w64-x86-64-posix)
+package=(dpkg-dev file)
 case "$group" in
 run) packages=("${linux[@]}") ;;
 package) packages=("${linux[@]}" "${package[@]}") ;;
 test)
     packages=("${linux[@]}" googletest libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev clang-format-14 git)
-    packages+=(appstream desktop-file-utils man-db groff-base "${package[@]}")
+    packages+=(appstream desktop-file-utils man-db groff-base lintian "${package[@]}")
     # The accessibility test: a private X server and D-Bus session, the accessibility bus and a client.
     packages+=(xvfb dbus at-spi2-core python3-pyatspi)
-    # The Linux build cross-builds racefeed-start.exe and tests it under the real Wine.
-    packages+=(g++-mingw-w64-x86-64-posix wine64 wine)
+    # The Linux build tests racefeed-start.exe under the real Wine, with a 32-bit stand-in
+    # terminal (the terminal is a 32-bit program): Wine's 32-bit side from the i386 architecture.
+    packages+=(g++-mingw-w64-i686-posix wine64 wine wine32:i386)
     ;;
 windows)
     packages=(cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686-posix googletest wine64 wine wine32:i386 locales)
@@ -43,7 +47,7 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 # wine32 comes from the i386 architecture, which apt then reads too.
-if [ "$group" = windows ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+if { [ "$group" = windows ] || [ "$group" = test ]; } && ! dpkg --print-foreign-architectures | grep -qx i386; then
     echo "Adding the i386 architecture for wine32"
     "${sudo[@]}" dpkg --add-architecture i386
 fi

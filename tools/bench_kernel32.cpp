@@ -18,6 +18,7 @@
 #include "platform/encoding.h"
 #include "platform/profile_store/profile_file.h"
 #include "platform/ui/headless.h"
+#include "platform/windows/windows_host.h"
 #include "profile/tables.h"
 #include "program/program.h"
 #include "win32_file_age.h"
@@ -182,7 +183,8 @@ void bench_calls(const fs::path& folder, const char* size, const std::string& by
 // program start makes its own), as one transaction.
 void store_startup(const fs::path& windows_directory) {
     platform::ui::HeadlessToolkit toolkit;
-    const racefeed::Program program(windows_directory, toolkit);
+    const platform::WindowsHost host(windows_directory);
+    const racefeed::Program program(host, toolkit);
     app::TerminalFolder terminal(program.profile);
     program.profile.transact([&] { app::prepare_profile(program.profile, terminal); });
 }

@@ -135,7 +135,7 @@ struct BenchSystem {
 // The program's composition over a prefix and the headless toolkit, as main() builds it.
 struct BenchProgram : BenchSystem, racefeed::Program {
     explicit BenchProgram(const BenchPrefix& prefix)
-        : BenchSystem(prefix), racefeed::Program(prefix.windows_directory(), toolkit) {}
+        : BenchSystem(prefix), racefeed::Program(wine, toolkit) {}
 
     void start() { app::run_startup(toolkit, profile, state, main.reservation_list()); }
 

@@ -2,6 +2,8 @@
 
 #include "platform/encoding.h"
 #include "platform/profile_store/profile_file.h"
+#include "profile/reservation_code.h"
+#include "profile/tables.h"
 
 #include <algorithm>
 #include <array>
@@ -487,6 +489,69 @@ int rounds_child(const std::vector<std::string>& arguments) {
     return 0;
 }
 
+std::string two_digits(int number) {
+    return profile::pad2(std::to_string(number));
+}
+
+} // namespace
+
+std::array<std::string, 4> editor_fields(int round) {
+    return {two_digits(round % 100), two_digits(round / 100 % 12 + 1), "01",
+            two_digits(round / 1200 % 99 + 1)};
+}
+
+std::string editor_code(int round) {
+    const auto fields = editor_fields(round);
+    return profile::encode_reservation({.latest = false,
+                                        .previous = false,
+                                        .date_range = true,
+                                        .year = fields[0],
+                                        .month = fields[1],
+                                        .day = fields[2],
+                                        .days = fields[3]});
+}
+
+std::optional<int> editor_round(std::string_view code) {
+    const auto number = [&](std::size_t at) {
+        int value = -1;
+        std::from_chars(code.data() + at, code.data() + at + 2, value);
+        return value;
+    };
+    if (code.size() != profile::reset_code.size())
+        return std::nullopt;
+    const int round = number(3) + (number(6) - 1) * 100 + (number(11) - 1) * 1200;
+    if (round < 0 || editor_code(round) != code)
+        return std::nullopt;
+    return round;
+}
+
+std::string editor_profile_bytes(int round) {
+    std::string text = "[DOWNLOAD]\r\nPATH=C:\\DL\r\nDEN_PATH=C:\\DL\r\n[SAVE]\r\nAUTO=YES\r\n[FILE_NAME]\r\n"
+                       "AUTO=NO\r\n[JRAVAN_LOGIN]\r\nONLY=NO\r\n";
+    for (const auto& kind : profile::reservable_kinds) {
+        text += "[" + std::string(kind.label) + "]\r\n";
+        for (const auto& course : profile::courses)
+            text += std::string(course.label) + "=" +
+                    (kind.label == "出馬表" ? editor_code(round) : std::string(profile::reset_code)) + "\r\n";
+    }
+    text += "[騎手]\r\nDOWNLOAD=0\r\n[調教師]\r\nDOWNLOAD=0\r\n[特別登録馬]\r\nDOWNLOAD=00\r\n";
+    return platform::utf8_to_cp932(text);
+}
+
+namespace {
+
+// The round every code of 出馬表 holds; std::nullopt when they are not all of one round.
+std::optional<int> editor_round_in(const platform::ProfileStore& store) {
+    std::optional<int> round;
+    for (const auto& course : profile::courses) {
+        const auto held = editor_round(store.get(file_name, "出馬表", course.label));
+        if (!held || (round && *held != *round))
+            return std::nullopt;
+        round = held;
+    }
+    return round;
+}
+
 // ---- reading what the children did ---------------------------------------------------------
 
 struct LoggedWrite {
@@ -778,7 +843,12 @@ Looks looks_while_writing(const ChildProgram& child, const fs::path& folder, int
 
 Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills, unsigned seed,
                    RoundWrites writes) {
-    write_whole(folder / file_name, crash_file_bytes({0, 0, 0, 0}));
+    const bool by_the_editor = writes == RoundWrites::CourseEditorOk;
+    // The file a round leaves, the crash profile's or the editor's (its rounds all the same).
+    const auto bytes_of = [&](const Rounds& rounds) {
+        return by_the_editor ? editor_profile_bytes(rounds[0]) : crash_file_bytes(rounds);
+    };
+    write_whole(folder / file_name, bytes_of({0, 0, 0, 0}));
     const platform::ProfileStore store(folder);
     std::mt19937 random(seed);
     // A round of writes takes a few milliseconds (several times as long under Wine, where every
@@ -798,7 +868,7 @@ Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills,
     for (int kill = 0; kill < kills; ++kill) {
         unsigned long writer_pid = 0;
         {
-            std::vector<std::string> arguments{"rounds", argument_of(folder)};
+            std::vector<std::string> arguments{by_the_editor ? "editor" : "rounds", argument_of(folder)};
             if (writes == RoundWrites::InTransactions)
                 arguments.push_back("transaction");
             Child writer(child, arguments);
@@ -814,25 +884,32 @@ Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills,
         ++result.kills;
         if (!file_exists(folder / file_name)) {
             ++result.file_missing;
-            write_whole(folder / file_name, crash_file_bytes(previous_rounds));
+            write_whole(folder / file_name, bytes_of(previous_rounds));
             continue;
         }
         Rounds rounds{};
-        bool whole = true;
-        for (std::size_t i = 0; i < rounds.size(); ++i) {
-            const auto round = round_of(store.get(file_name, entries[i].section, entries[i].key));
-            whole = whole && round.has_value();
-            rounds[i] = round.value_or(0);
+        std::optional<int> completed;
+        if (by_the_editor) {
+            // The editor's OK is one action: its eleven codes of one round, or torn.
+            completed = editor_round_in(store);
+            rounds.fill(completed.value_or(0));
+        } else {
+            bool whole = true;
+            for (std::size_t i = 0; i < rounds.size(); ++i) {
+                const auto round = round_of(store.get(file_name, entries[i].section, entries[i].key));
+                whole = whole && round.has_value();
+                rounds[i] = round.value_or(0);
+            }
+            // A round written as one transaction is in every key or in none.
+            const bool one_round =
+                std::all_of(rounds.begin(), rounds.end(), [&](int round) { return round == rounds[0]; });
+            completed = !whole || (writes == RoundWrites::InTransactions && !one_round)
+                            ? std::nullopt
+                            : completed_round(rounds);
         }
-        // A round written as one transaction is in every key or in none.
-        const bool one_round =
-            std::all_of(rounds.begin(), rounds.end(), [&](int round) { return round == rounds[0]; });
-        const auto completed = !whole || (writes == RoundWrites::InTransactions && !one_round)
-                                   ? std::nullopt
-                                   : completed_round(rounds);
-        if (!completed || read_whole(folder / file_name) != crash_file_bytes(rounds)) {
+        if (!completed || read_whole(folder / file_name) != bytes_of(rounds)) {
             ++result.torn;
-            write_whole(folder / file_name, crash_file_bytes(previous_rounds));
+            write_whole(folder / file_name, bytes_of(previous_rounds));
             continue;
         }
         if (*completed < previous)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Other processes at one profile while the store reads and writes it: a second store, a writer
@@ -124,8 +127,20 @@ struct Kills {
     int not_ready = 0; // the writer could not be started or read its profile
 };
 // How the writer writes a round of the crash profile's keys: each key by a write of its own, or
-// the whole round as one transaction of the store, which reaches the file in every key or none.
-enum class RoundWrites { KeyByKey, InTransactions };
+// the whole round as one transaction of the store, which reaches the file in every key or none;
+// or, on the program's profile, the course editor's OK that changes the eleven codes of 出馬表
+// (the child then is one with the program's windows, which runs the mode "editor" itself).
+enum class RoundWrites { KeyByKey, InTransactions, CourseEditorOk };
+
+// The course editor's rounds: round n is the code each course of 出馬表 gets when its date range
+// reads the n-th date the editor takes (n below 118,800), and the profile the program's whole
+// profile as a start that kept its state leaves it, 出馬表's codes those of round n. The child's
+// editor writes them, the kills read them back.
+std::string editor_code(int round);
+std::optional<int> editor_round(std::string_view code);
+std::string editor_profile_bytes(int round);
+// The editor's fields for round n: year, month, day and number of days.
+std::array<std::string, 4> editor_fields(int round);
 Kills kill_writers(const ChildProgram& child, const fs::path& folder, int kills, unsigned seed,
                    RoundWrites writes = RoundWrites::KeyByKey);
 

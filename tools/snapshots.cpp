@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     tools::SamplePrefix sample;
     platform::qt::QtToolkit toolkit(1, argv);
     platform::WineHost prefix(sample.path());
-    racefeed::Program program(prefix.windows_directory(), toolkit);
+    racefeed::Program program(prefix, toolkit);
     app::FRM_MAIN main_form(toolkit, program.profile, program.state, prefix);
 
     Session session{toolkit, main_form, folder};

@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
 
     platform::WindowsHost host(windows_directory);
     Win32Toolkit toolkit;
-    racefeed::Program program(host.windows_directory(), toolkit);
+    racefeed::Program program(host, toolkit);
     app::FRM_MAIN main_form(toolkit, program.profile, program.state, host);
 
     // The mouse out of the way, so that no control shows it hovering.

@@ -41,21 +41,14 @@ wine_session_tools="$build/tools"
 printf '[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n' >"$WINEPREFIX/drive_c/windows/Hideterm.INI"
 mkdir -p "$WINEPREFIX/drive_c/DL"
 
-load=()
+. tools/machine_load.sh
 end_loop() {
-    if [ ${#load[@]} -gt 0 ]; then kill "${load[@]}" 2>/dev/null || true; fi
+    machine_load_end
     wine_session_end
 }
 trap end_loop EXIT
 trap 'exit 130' INT TERM
-for _ in $(seq "$cpu_load"); do
-    sh -c 'while :; do :; done' &
-    load+=($!)
-done
-for writer in $(seq "$disk_load"); do
-    sh -c "while :; do dd if=/dev/zero of='$work/disk-load-$writer' bs=1M count=16 conv=fsync 2>/dev/null; done" &
-    load+=($!)
-done
+machine_load_start "$work" "$cpu_load" "$disk_load"
 
 # The windows and every thread of every process of the session as winedbg sees them (the session
 # turns the debugger off for crashes; here it is asked for) into FILE-all.txt, and the threads of

@@ -122,9 +122,11 @@ void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile
         cannot_prepare(toolkit, profile, written);
 
     if (prepared.outcome == Outcome::NoBaseFolder) {
-        // The second line says where the terminal's profile was looked for, which is what a user
-        // with the terminal in another place needs to know.
-        window_helpers::show_message(toolkit, "HIDETERM.INIが存在しません\r探した場所: " + profile.folder());
+        // The lines after the first say where the terminal's profile was looked for (where
+        // Windows shows the terminal a copy, that copy's folder first), which is what a user with
+        // the terminal in another place needs to know.
+        window_helpers::show_message(toolkit, "HIDETERM.INIが存在しません\r探した場所: " +
+                                                  profile.folders_of(profile::HIDETERM_INI));
         platform::end_program(platform::EndReason::AfterMessage);
     }
     state.CUR_PATH = prepared.base_folder;

@@ -89,8 +89,11 @@ void Profile::strict_read_failed() const {
     platform::end_program(platform::EndReason::AfterMessage);
 }
 
-std::string Profile::folder() const {
-    return text_of(m_store.windows_directory());
+std::string Profile::folders_of(std::string_view file) const {
+    std::string text;
+    for (const std::filesystem::path& folder : m_store.folders_of(file))
+        text += (text.empty() ? "" : "\r") + text_of(folder);
+    return text;
 }
 
 std::string Profile::lookup(std::string_view section, std::string_view key) const {

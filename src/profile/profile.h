@@ -56,8 +56,9 @@ public:
     // store refusing is told as an action's refusal is.
     void INI_WRITE(std::string_view section, std::string_view key, std::string_view value) const;
 
-    // The folder the profiles are in, as the user finds it on this machine, for messages.
-    std::string folder() const;
+    // The folders `file` is looked for in, as the user finds them on this machine, for messages:
+    // one a line (lines end in "\r", as in the program's messages), the last without its end.
+    std::string folders_of(std::string_view file) const;
 
 private:
     platform::ProfileStore& m_store;

@@ -18,13 +18,15 @@ class Toolkit;
 
 namespace racefeed {
 
-// What the program's windows work on: the profile store in the Windows directory, the
+// What the program's windows work on: the profile store over the host's Windows directory, each
+// file where the terminal that connect starts sees it (see platform::TerminalPlaces), the
 // program's profile over it, whose strict read tells its failure in the program's message box
 // on `toolkit`, and the program-wide texts. Each run of the program makes one, and so does every
-// test and tool that builds the program's windows. It shows nothing and reads no profile
-// itself; it is neither copied nor moved, as the profile refers to the store.
+// test and tool that builds the program's windows. It shows nothing, and reads no profile but
+// the terminal's, where Windows may show the terminal its files' copies; it is neither copied
+// nor moved, as the profile refers to the store.
 struct Program {
-    Program(const std::filesystem::path& windows_directory, platform::ui::Toolkit& toolkit);
+    Program(const platform::Host& host, platform::ui::Toolkit& toolkit);
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
@@ -33,9 +35,8 @@ struct Program {
     profile::ProgramState state;
 };
 
-// The program over a host and a toolkit: a Program in the host's Windows directory and the main
-// window, served until the program ends. The program itself and the start-up benchmark's probe
-// both run exactly this. The exit status.
+// The program over a host and a toolkit: a Program over the host and the main window, served until the
+// program ends. The program itself and the start-up benchmark's probe both run exactly this. The exit status.
 int run_program(const platform::Host& host, platform::ui::Toolkit& toolkit);
 
 // The same composition without a window, its messages told by `messages`; neither runs the

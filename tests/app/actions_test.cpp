@@ -215,7 +215,7 @@ TEST(CommandActions, ARefusedChangeIsToldOnStandardErrorWithStatusOne) {
     const fs::path file = system.windows_directory() / "RACEFEED.INI";
     std::ostringstream errors;
     platform::ui::ConsoleToolkit messages(errors);
-    const racefeed::Program program(system.windows_directory(), messages);
+    const racefeed::Program program(system.host(), messages);
     const auto reserve = [&] {
         program.profile.INI_WRITE("出馬表", "札幌", "10000-00-0000");
         program.profile.INI_WRITE("出馬表", "函館", "10000-00-0000");

@@ -5,9 +5,14 @@
 // A stand-in terminal for the launch tests under Wine: writes the command line Windows handed
 // it (GetCommandLineW, in UTF-8) and the show state its window was started with (-1 when none
 // was given) to record.txt beside itself, one a line, and ends. The file is written under
-// another name first and renamed, so a reader sees all of it or nothing.
+// another name first and renamed, so a reader sees all of it or nothing. Built with
+// RACEFEED_MISSING_DLL it imports from a DLL that is nowhere, so that Windows cannot load it.
 
 namespace {
+
+#ifdef RACEFEED_MISSING_DLL
+extern "C" __declspec(dllimport) int racefeed_missing_function();
+#endif
 
 std::string utf8_of(const wchar_t* wide) {
     const int length =
@@ -30,6 +35,10 @@ std::wstring own_folder() {
 } // namespace
 
 int main() {
+#ifdef RACEFEED_MISSING_DLL
+    if (racefeed_missing_function() != 0)
+        return 1;
+#endif
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     GetStartupInfoW(&startup);

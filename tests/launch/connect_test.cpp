@@ -2,6 +2,7 @@
 #include "launch/connect.h"
 #include "support/child_processes.h"
 #include "support/headless_app.h"
+#include "support/program_images.h"
 #ifdef _WIN32
 #include "support/windows_programs.h"
 #else
@@ -26,8 +27,10 @@ using test_support::HeadlessApp;
 using test_support::ScopedEnvironment;
 #endif
 using ::testing::AllOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Matcher;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 // What the user has done before pressing the connect button.
@@ -40,7 +43,29 @@ enum class Request {
 enum class Program {
     StandIn,   // a stand-in terminal that records how it was started
     NoProgram, // "MZ" and no more: the Linux host hands it to wine, Windows cannot run it
+#ifdef _WIN32
+    MissingDll, // a stand-in that imports from a DLL that is nowhere: Windows cannot load it
+#else
+    Pe32,     // the headers of a 32-bit Windows program, as the terminal is
+    Pe32Plus, // the headers of a 64-bit one
+#endif
 };
+
+#ifndef _WIN32
+// What the stand-in wine's installation holds beside it, as the host finds it.
+enum class WineLibraries {
+    Both,    // 64-bit and 32-bit Windows libraries
+    No32Bit, // only the 64-bit ones: Debian's wine and wine64 without wine32
+    Unknown, // no library folder where the host looks
+};
+// The prefix as Wine left it.
+enum class PrefixMade {
+    NotYet,         // no system.reg: the first start makes it
+    Win64,          // 64-bit, with its 32-bit system folder
+    Win64Without32, // 64-bit, made while Wine had no 32-bit side: no syswow64
+    Win32,          // 32-bit: system32 holds the 32-bit system
+};
+#endif
 
 #ifndef _WIN32
 constexpr fs::perms executable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -83,14 +108,22 @@ public:
 #ifdef _WIN32
         if (kind == Program::StandIn)
             fs::copy_file(test_support::stand_in_terminal(), path);
+        else if (kind == Program::MissingDll)
+            fs::copy_file(test_support::stand_in_terminal_missing_dll(), path);
         else
             test_support::write_file(path, "MZ\x90");
         m_record = path.parent_path() / "started.txt";
 #else
         if (kind == Program::StandIn)
             write_program(path, recording_script(), executable);
-        else
+        else if (kind == Program::NoProgram)
             write_program(path, "MZ\x90", not_executable);
+        else
+            write_program(path,
+                          test_support::program_image(
+                              {.bits = kind == Program::Pe32 ? test_support::ProgramImageSpec::Bits::Bits32
+                                                             : test_support::ProgramImageSpec::Bits::Bits64}),
+                          not_executable);
 #endif
     }
 
@@ -144,8 +177,25 @@ public:
         return {"command line " + command_line, "show 1"}; // SW_SHOWNORMAL
     }
 #else
-    void add_wine() const {
+    void add_wine(WineLibraries libraries = WineLibraries::Both) const {
         write_program(m_bin / "wine", recording_script(), executable);
+        // Laid out as a Wine installation is: bin/wine, lib/wine/<machine>-windows/.
+        const fs::path lib = m_bin.parent_path() / "lib" / "wine";
+        if (libraries != WineLibraries::Unknown)
+            write_program(lib / "x86_64-windows" / "ntdll.dll", "MZ", not_executable);
+        if (libraries == WineLibraries::Both)
+            write_program(lib / "i386-windows" / "ntdll.dll", "MZ", not_executable);
+    }
+    void prefix_made(PrefixMade made) const {
+        const fs::path prefix = app.system.wine_prefix();
+        if (made == PrefixMade::NotYet)
+            return;
+        test_support::write_file(
+            prefix / "system.reg",
+            std::string("WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=") +
+                (made == PrefixMade::Win32 ? "win32" : "win64") + "\n");
+        if (made == PrefixMade::Win64)
+            write_program(prefix / "drive_c" / "windows" / "syswow64" / "kernel32.dll", "MZ", not_executable);
     }
     std::vector<std::string> one_run(const std::vector<std::string>& arguments) const {
         std::vector<std::string> lines;
@@ -356,6 +406,9 @@ TEST(ConnectTest, ConnectButtonThatStartsNothingSaysWhy) {
 #ifdef _WIN32
         {"not a program", Request::Reservation, terminal_profile, Program::NoProgram,
          AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"), HasSubstr("（エラー番号 193）"))},
+        // Started, it ends at once: Windows could not load it.
+        {"a DLL missing", Request::Reservation, terminal_profile, Program::MissingDll,
+         AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"), EndsWith("（終了コード 0xC0000135）"))},
 #else
         {"no wine on PATH", Request::Reservation, terminal_profile, Program::NoProgram,
          AllOf(StartsWith("HIDETERM.EXE を起動できませんでした。"), HasSubstr("wine が見つかりません"))},
@@ -374,5 +427,64 @@ TEST(ConnectTest, ConnectButtonThatStartsNothingSaysWhy) {
         EXPECT_EQ(messages[0].title, "RACEFEED");
     }
 }
+
+#ifndef _WIN32
+// The terminal is a 32-bit program. Where this Wine or this prefix has no 32-bit side, Wine would
+// start it only to die at once, its reason printed where nobody looks: the user is told what is
+// missing and what to do, and nothing is started.
+TEST(ConnectTest, A32BitTerminalThatThisWineCannotRunIsNotStartedAndTheMessageSaysWhatToDo) {
+    const Matcher<std::string> add_wine32 = AllOf(
+        StartsWith(
+            "HIDETERM.EXE を起動できませんでした。HIDETERM.EXE は 32 ビットの Windows のプログラムです。"),
+        HasSubstr("には 32 ビットのプログラムを動かす部分がありません"),
+        HasSubstr("sudo dpkg --add-architecture i386 && sudo apt update && sudo apt install wine32:i386"));
+    const Matcher<std::string> make_prefix_again =
+        AllOf(HasSubstr("syswow64"), HasSubstr("新しいプレフィックスを作ってプログラムを入れ直してください"));
+    struct Case {
+        const char* name;
+        Program program;
+        WineLibraries libraries;
+        PrefixMade prefix;
+        std::optional<Matcher<std::string>> message; // std::nullopt: started
+    };
+    const Case cases[] = {
+        {"no 32-bit Wine", Program::Pe32, WineLibraries::No32Bit, PrefixMade::Win64, add_wine32},
+        {"no 32-bit Wine, a prefix not made yet", Program::Pe32, WineLibraries::No32Bit, PrefixMade::NotYet,
+         add_wine32},
+        {"no 32-bit Wine, a prefix made without it", Program::Pe32, WineLibraries::No32Bit,
+         PrefixMade::Win64Without32,
+         AllOf(add_wine32,
+               HasSubstr("もその部分なしで作られているので、入れたあとで新しいプレフィックスを作って"))},
+        {"a prefix made before Wine's 32-bit side was added", Program::Pe32, WineLibraries::Both,
+         PrefixMade::Win64Without32, AllOf(make_prefix_again, Not(HasSubstr("wine32:i386")))},
+        {"both there", Program::Pe32, WineLibraries::Both, PrefixMade::Win64, std::nullopt},
+        {"a 32-bit prefix", Program::Pe32, WineLibraries::Both, PrefixMade::Win32, std::nullopt},
+        {"a prefix the start makes", Program::Pe32, WineLibraries::Both, PrefixMade::NotYet, std::nullopt},
+        {"a 64-bit terminal", Program::Pe32Plus, WineLibraries::No32Bit, PrefixMade::Win64Without32,
+         std::nullopt},
+        // A Wine laid out in a way the host does not know is not judged; its own failure tells.
+        {"a Wine of unknown layout", Program::Pe32, WineLibraries::Unknown, PrefixMade::Win64, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connection connection;
+        connection.add_wine(c.libraries);
+        connection.prefix_made(c.prefix);
+        connection.terminal_folder(R"(C:\HTERM)");
+        connection.add_terminal(R"(C:\HTERM\HIDETERM.EXE)", c.program);
+        connection.press_connect(Request::Reservation);
+        const auto& messages = connection.app.toolkit.messages();
+        if (c.message) {
+            EXPECT_TRUE(connection.recorded().empty());
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_THAT(messages[0].text, *c.message);
+            EXPECT_EQ(messages[0].title, "RACEFEED");
+        } else {
+            EXPECT_EQ(connection.recorded(), connection.one_run({R"(C:\HTERM\HIDETERM.EXE)", "RACEFEED"}));
+            EXPECT_TRUE(messages.empty());
+        }
+    }
+}
+#endif
 
 } // namespace

@@ -35,6 +35,8 @@ const fs::path test_folder = RACEFEED_TEST_WINE_FOLDER;
 const fs::path prefix = test_folder / "prefix";
 const fs::path starter = RACEFEED_STARTER;
 const fs::path recorder = COMMAND_LINE_RECORDER;
+const fs::path recorder_32 = COMMAND_LINE_RECORDER_32;
+const fs::path missing_dll_recorder = MISSING_DLL_RECORDER;
 // Wine's 64-bit loader (empty where `wine` is the only one), which runs the 64-bit stand-in
 // itself. Where Wine's 32-bit half is installed, `wine` is the 32-bit loader: it runs the
 // terminal, a 32-bit program, itself, but hands a 64-bit program to Wine's start.exe, which
@@ -54,12 +56,12 @@ public:
                                       platform::utf8_to_cp932("[HideTerm]\r\nExeDir=" + exe_dir + "\r\n"));
     }
 
-    // The terminal's folder below drive_c, with the recorder (or other bytes) as HIDETERM.EXE.
-    fs::path add_terminal(const fs::path& below_drive_c) const {
+    // The terminal's folder below drive_c, with a recorder as HIDETERM.EXE.
+    fs::path add_terminal(const fs::path& below_drive_c, const fs::path& program = recorder) const {
         const fs::path folder = prefix / "drive_c" / below_drive_c;
         fs::create_directories(folder);
         fs::remove(folder / "record.txt");
-        fs::copy_file(recorder, folder / "HIDETERM.EXE", fs::copy_options::overwrite_existing);
+        fs::copy_file(program, folder / "HIDETERM.EXE", fs::copy_options::overwrite_existing);
         return folder;
     }
 
@@ -77,8 +79,9 @@ private:
     ScopedEnvironment m_display{"DISPLAY", std::nullopt};
     ScopedEnvironment m_wayland{"WAYLAND_DISPLAY", std::nullopt};
     test_support::TempPrefix m_profiles;
+    const platform::WineHost m_profiles_host{m_profiles.path()};
     platform::ui::HeadlessToolkit m_toolkit;
-    racefeed::Program m_program{m_profiles.windows_directory(), m_toolkit};
+    racefeed::Program m_program{m_profiles_host, m_toolkit};
     platform::WineHost m_host;
 };
 
@@ -205,6 +208,33 @@ TEST(ConnectUnderWineTest, AStartThatFailsSaysWhy) {
         }
         connection.connect();
         EXPECT_THAT(connection.messages(), ::testing::ElementsAre(c.message));
+        EXPECT_TRUE(test_support::no_child_left());
+    }
+}
+
+// The terminal as it is, a 32-bit program, runs under the Wine the test command installs (with
+// its 32-bit side); one that Windows cannot load ends at once, and that is a failure, told in
+// Windows' words with the loader's status.
+TEST(ConnectUnderWineTest, A32BitTerminalStartsAndOneWindowsCannotLoadIsAFailure) {
+    {
+        SCOPED_TRACE("32-bit terminal");
+        WineConnection connection(R"(C:\HTERM32)", starter);
+        const fs::path folder = connection.add_terminal("HTERM32", recorder_32);
+        connection.connect();
+        EXPECT_THAT(connection.messages(), ::testing::IsEmpty());
+        EXPECT_EQ(record_in(folder), (std::vector<std::string>{R"(C:\HTERM32\HIDETERM.EXE "RACEFEED")",
+                                                               std::to_string(sw_shownormal)}));
+        EXPECT_TRUE(test_support::no_child_left());
+    }
+    {
+        SCOPED_TRACE("a DLL missing");
+        WineConnection connection(R"(C:\HTERMDLL)", starter);
+        const fs::path folder = connection.add_terminal("HTERMDLL", missing_dll_recorder);
+        connection.connect();
+        EXPECT_THAT(connection.messages(), ::testing::ElementsAre(AllOf(
+                                               StartsWith("HIDETERM.EXE を起動できませんでした。"),
+                                               EndsWith("（終了コード 0xC0000135）"), Not(HasSubstr("%1")))));
+        EXPECT_FALSE(fs::exists(folder / "record.txt"));
         EXPECT_TRUE(test_support::no_child_left());
     }
 }

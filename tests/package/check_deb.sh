@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built Debian package: exactly the files the program installs (dpkg-deb -c), the
-# dependencies it names, and that the program in it runs and reports the package's version.
+# dependencies it names, that Debian's own checker (lintian, pedantic) finds no error and no
+# warning in it, and that the program in it runs and reports the package's version.
 # Usage: tests/package/check_deb.sh <racefeed_VERSION_ARCH.deb>
 set -euo pipefail
 deb=$1
@@ -11,8 +12,9 @@ fail() {
 }
 
 expected="-rwxr-xr-x root/root ./usr/bin/racefeed
--rwxr-xr-x root/root ./usr/bin/racefeed-start.exe
+-rw-r--r-- root/root ./usr/libexec/racefeed/racefeed-start.exe
 -rw-r--r-- root/root ./usr/share/applications/racefeed.desktop
+-rw-r--r-- root/root ./usr/share/doc/racefeed/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/racefeed/copyright
 -rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/racefeed.svg
 -rw-r--r-- root/root ./usr/share/man/man1/racefeed.1.gz
@@ -32,6 +34,13 @@ for dependency in libqt6widgets6 fonts-ipafont-gothic; do
 done
 [ "$(field Recommends)" = wine ] || fail "Recommends: $(field Recommends)"
 
+# Informational and pedantic tags are printed, not failed on (docs/testing.md lists those that
+# stay, with why).
+lintian_status=0
+lintian_output=$(lintian --pedantic --display-info --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+grep -v '^running with root privileges' <<<"$lintian_output" >&2 || true
+[ $lintian_status -eq 0 ] || fail "lintian finds an error or a warning (above)"
+
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
@@ -39,5 +48,5 @@ version=$("$unpacked/usr/bin/racefeed" --version)
 [ "$version" = "racefeed $(field Version)" ] || fail "the packaged program says '$version', the package $(field Version)"
 gzip -t "$unpacked/usr/share/man/man1/racefeed.1.gz" || fail "the manual page is no gzip file"
 
-[ $status -eq 0 ] && echo "package $(basename "$deb"): contents, dependencies and program as expected"
+[ $status -eq 0 ] && echo "package $(basename "$deb"): contents, dependencies, lintian and program as expected"
 exit $status

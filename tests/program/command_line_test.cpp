@@ -8,6 +8,7 @@
 #include "profile/reservation_code.h"
 #include "profile/tables.h"
 #include "support/child_processes.h"
+#include "support/program_images.h"
 #include "support/temp_prefix.h"
 
 #include <gmock/gmock.h>
@@ -36,6 +37,9 @@ enum class Terminal {
     None,
     StandIn,        // a script the host runs itself
     WindowsProgram, // a file only wine runs; WINE names a stand-in wine
+    // A 32-bit Windows program, as the terminal is; WINE names a stand-in wine of an installation
+    // without its 32-bit side.
+    Windows32WithoutWine32,
 };
 
 // A user's machine in miniature: a prefix whose terminal profile names C:\HTERM, a home of its own
@@ -71,6 +75,16 @@ public:
             write_program(program, "MZ\x90", fs::perms::owner_read | fs::perms::owner_write);
             write_program(prefix.path() / "runner" / "wine", recording_script(), fs::perms::owner_all);
             m_environment.push_back("WINE=" + (prefix.path() / "runner" / "wine").string());
+        }
+        if (terminal == Terminal::Windows32WithoutWine32) {
+            write_program(program,
+                          test_support::program_image({.bits = test_support::ProgramImageSpec::Bits::Bits32}),
+                          fs::perms::owner_read | fs::perms::owner_write);
+            const fs::path runner = prefix.path() / "runner";
+            write_program(runner / "bin" / "wine", recording_script(), fs::perms::owner_all);
+            write_program(runner / "lib" / "wine" / "x86_64-windows" / "ntdll.dll", "MZ",
+                          fs::perms::owner_read);
+            m_environment.push_back("WINE=" + (runner / "bin" / "wine").string());
         }
     }
 
@@ -302,6 +316,15 @@ TEST(CommandLineTest, ConnectDoesWhatTheConnectButtonDoes) {
          1,
          {},
          "RACEFEED: RACEFEED.INIが正常に読み込めませんでした\n"},
+        {"a 32-bit terminal, a Wine without its 32-bit side",
+         {{{"騎手", "DOWNLOAD", "1"}}},
+         Terminal::Windows32WithoutWine32,
+         1,
+         {},
+         "RACEFEED: HIDETERM.EXE を起動できませんでした。HIDETERM.EXE は 32 ビットの Windows "
+         "のプログラムです。"
+         "この Wine（WINE）には 32 ビットのプログラムを動かす部分がありません。Debian では sudo dpkg "
+         "--add-architecture i386 && sudo apt update && sudo apt install wine32:i386 で入れてください。\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +336,11 @@ TEST(CommandLineTest, ConnectDoesWhatTheConnectButtonDoes) {
         const Finished run = machine.run({"--connect"});
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.errors, machine.prefix_line() + c.message);
+        std::string message = c.message;
+        if (const std::size_t wine = message.find("（WINE）"); wine != std::string::npos)
+            message.replace(wine, 10,
+                            "（" + (machine.prefix.path() / "runner" / "bin" / "wine").string() + "）");
+        EXPECT_EQ(run.errors, machine.prefix_line() + message);
         // Where racefeed-start.exe was built beside the program, wine is handed the starter, the
         // program and the whole command line, which the starter gives Windows unchanged.
         std::vector<std::string> arguments = c.arguments;
@@ -330,6 +357,32 @@ TEST(CommandLineTest, ConnectDoesWhatTheConnectButtonDoes) {
         EXPECT_EQ(machine.recorded(), recorded);
         EXPECT_EQ(machine.profiles(), before);
     }
+}
+
+// Installed into a home (cmake --install, as the README has it; the package holds the same
+// tree), the starter is among the program's private files, off PATH, and the program finds it
+// from its own folder.
+TEST(CommandLineTest, TheInstalledProgramFindsItsStarterAmongItsPrivateFiles) {
+    if (!fs::exists(fs::path(RACEFEED_PROGRAM).parent_path() / platform::wine::starter::file_name))
+        GTEST_SKIP() << "built without racefeed-start.exe";
+    const test_support::TempFolder home;
+    const fs::path installed = home.path() / ".local";
+    const Finished install = test_support::run_to_end(
+        RACEFEED_CMAKE, {"--install", RACEFEED_BUILD_FOLDER, "--prefix", installed.string()},
+        {"PATH=/usr/bin:/bin"}, home.path());
+    ASSERT_EQ(install.status, 0) << install.out << install.errors;
+    const fs::path starter = installed / "libexec" / "racefeed" / platform::wine::starter::file_name;
+    EXPECT_TRUE(fs::exists(starter));
+    EXPECT_FALSE(fs::exists(installed / "bin" / platform::wine::starter::file_name));
+
+    Machine machine;
+    machine.reset_profile({{"騎手", "DOWNLOAD", "1"}});
+    machine.add_terminal(Terminal::WindowsProgram);
+    const Finished run = machine.run_program(installed / "bin" / "racefeed", {"--connect"}, true);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> recorded = machine.recorded();
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.front(), "argument " + starter.string());
 }
 
 TEST(CommandLineTest, WindowWithNoDisplaySaysSoInOneLine) {

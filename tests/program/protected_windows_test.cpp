@@ -48,8 +48,8 @@ int lay(std::string_view name, const fs::path& folder) {
         return 0;
     }
     platform::ui::HeadlessToolkit toolkit;
-    racefeed::Program program(folder, toolkit);
-    const platform::WindowsHost host;
+    const platform::WindowsHost host(folder);
+    racefeed::Program program(host, toolkit);
     app::FRM_MAIN main(toolkit, program.profile, program.state, host);
     main.load();
     if (name == "reset")

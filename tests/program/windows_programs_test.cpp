@@ -6,7 +6,9 @@
 // is there already.
 
 #include "platform/encoding.h"
+#include "platform/windows/windows_host.h"
 #include "platform/windows_common/wide_text.h"
+#include "platform/windows_image.h"
 #include "support/child_processes.h"
 #include "support/files.h"
 #include "support/temp_system.h"
@@ -177,6 +179,27 @@ TEST(WindowsProgramsFilesTest, TheCompanionBesideTheWindowProgramIsAConsoleProgr
     EXPECT_EQ(pe_subsystem(folder / "racefeed.exe"), IMAGE_SUBSYSTEM_WINDOWS_GUI);
 }
 
+// Both programs name their execution level, so that Windows virtualizes neither (the 32-bit
+// ones would be otherwise) and both see the profile where the terminal does. A program without
+// a manifest, as the terminal is, is virtualized where it is a 32-bit one: the images the
+// toolchain makes, read as Windows reads them, on a Windows that virtualizes the user.
+TEST(WindowsProgramsFilesTest, NeitherProgramIsVirtualizedAsALegacyTerminalWouldBe) {
+    const platform::WindowsHost host(fs::temp_directory_path(),
+                                     {{true, 1, 1}, "C:\\users\\u\\AppData\\Local"});
+    const bool bits32 = sizeof(void*) == 4;
+    for (const char* name : {"racefeed.exe", "racefeed.com"}) {
+        SCOPED_TRACE(name);
+        const fs::path program = programs_folder() / name;
+        const platform::ProgramImage image = platform::read_program_image(read_file(program));
+        EXPECT_EQ(image.kind,
+                  bits32 ? platform::ProgramImage::Kind::Bits32 : platform::ProgramImage::Kind::Bits64);
+        ASSERT_TRUE(image.manifest);
+        EXPECT_TRUE(platform::names_execution_level(*image.manifest));
+        EXPECT_FALSE(host.virtualizes(to_utf8(program.wstring())));
+    }
+    EXPECT_EQ(host.virtualizes(to_utf8(test_support::stand_in_terminal().wstring())), bits32);
+}
+
 TEST_F(WindowsProgramsTest, CmdRunsTheCompanionForRacefeedWhichPrintsOnTheConsoleWithItsStatus) {
     struct Case {
         const char* name;
@@ -224,7 +247,8 @@ TEST_F(WindowsProgramsTest, RedirectedTheCompanionWritesTheConsolesCodePageOrUtf
         // The host's words are Windows': where the profiles are, and nothing of Wine.
         {"the help", L"cmd.exe /c \"chcp 65001 >nul & racefeed --help\"", CREATE_NO_WINDOW,
          AllOf(HasSubstr("%WINDIR%\\RACEFEED.INI"), HasSubstr("%WINDIR%\\Hideterm.INI"),
-               HasSubstr("racefeed.com"), Not(HasSubstr("WINE")), Not(HasSubstr("Wine")))},
+               HasSubstr("%LOCALAPPDATA%\\VirtualStore\\Windows"), HasSubstr("racefeed.com"),
+               Not(HasSubstr("WINE")), Not(HasSubstr("Wine")))},
     };
     profiles.write_samples();
     for (const Case& c : cases) {

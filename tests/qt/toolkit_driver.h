@@ -29,10 +29,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace qt_tests {
@@ -84,6 +87,47 @@ public:
     bool wait_until_active(const ui::Form& form) const {
         FormWindow* window = toolkit.window(form);
         return window && QTest::qWaitForWindowActive(window);
+    }
+
+    // From a thread other than the toolkit's: whether a call queued to the form's window runs and
+    // the window then paints what it was told to update, each within five seconds.
+    bool answers_and_repaints(const ui::Form& form) const {
+        struct Seen {
+            std::atomic<bool> answered = false;
+            std::atomic<int> paints = 0;
+        };
+        // Counts the window's paints; goes with the window.
+        struct PaintCounter : QObject {
+            PaintCounter(QObject* window, std::shared_ptr<Seen> seen)
+                : QObject(window), m_seen(std::move(seen)) {}
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint)
+                    ++m_seen->paints;
+                return false;
+            }
+            std::shared_ptr<Seen> m_seen;
+        };
+        FormWindow* window = toolkit.window(form);
+        if (!window)
+            return false;
+        const auto seen = std::make_shared<Seen>();
+        QMetaObject::invokeMethod(
+            window,
+            [seen, window] {
+                window->installEventFilter(new PaintCounter(window, seen));
+                window->update();
+                seen->answered = true;
+            },
+            Qt::QueuedConnection);
+        const auto within_five_seconds = [](const std::function<bool()>& done) {
+            for (QDeadlineTimer deadline(5000); !deadline.hasExpired();
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+                if (done())
+                    return true;
+            return false;
+        };
+        return within_five_seconds([&] { return seen->answered.load(); }) &&
+               within_five_seconds([&] { return seen->paints > 0; });
     }
 
     // Runs `user` on the modal window of the form named `form_name` once it is shown and active,

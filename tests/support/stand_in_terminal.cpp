@@ -6,8 +6,17 @@
 
 // A stand-in for the terminal in the Windows suite: appends to started.txt beside itself the
 // command line exactly as Windows handed it over and the way it was asked to show its window
-// (the number, or "default"), one line each, then ends.
+// (the number, or "default"), one line each, then ends. Built with RACEFEED_MISSING_DLL it
+// imports from a DLL that is nowhere (support/missing_dll.def), so that Windows cannot load it.
+#ifdef RACEFEED_MISSING_DLL
+extern "C" __declspec(dllimport) int racefeed_missing_function();
+#endif
+
 int main() {
+#ifdef RACEFEED_MISSING_DLL
+    if (racefeed_missing_function() != 0)
+        return 1;
+#endif
     STARTUPINFOW startup{};
     ::GetStartupInfoW(&startup);
     const std::string show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? std::to_string(startup.wShowWindow)

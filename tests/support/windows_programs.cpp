@@ -16,10 +16,22 @@ bool running_under_wine() {
     return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
 }
 
-std::filesystem::path stand_in_terminal() {
+namespace {
+
+std::filesystem::path beside_this_program(const wchar_t* name) {
     std::wstring self(MAX_PATH, L'\0');
     self.resize(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-    return std::filesystem::path(self).parent_path() / L"racefeed_stand_in.exe";
+    return std::filesystem::path(self).parent_path() / name;
+}
+
+} // namespace
+
+std::filesystem::path stand_in_terminal() {
+    return beside_this_program(L"racefeed_stand_in.exe");
+}
+
+std::filesystem::path stand_in_terminal_missing_dll() {
+    return beside_this_program(L"racefeed_stand_in_missing_dll.exe");
 }
 
 Started::Started(const PROCESS_INFORMATION& process)

@@ -19,6 +19,8 @@ bool running_under_wine();
 // The stand-in terminal built beside the test programs: each run appends to started.txt beside
 // itself the command line Windows handed it and how it was asked to show its window.
 std::filesystem::path stand_in_terminal();
+// The same built to import from a DLL that is nowhere: Windows cannot load it.
+std::filesystem::path stand_in_terminal_missing_dll();
 
 // A program the test started. One still running at the end is ended by the test.
 class Started {

@@ -21,7 +21,7 @@ namespace toolkit_tests {
 template <class Derived, class System, class Window>
 class ProgramDriver : public System, public racefeed::Program {
 public:
-    ProgramDriver() : racefeed::Program(System::system.windows_directory(), System::toolkit) {
+    ProgramDriver() : racefeed::Program(System::system.host(), System::toolkit) {
         this->system.make_folders({"C:\\DL\\HYO"});
         this->system.write_windows_file("Hideterm.INI", "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n");
     }

@@ -182,6 +182,18 @@ TYPED_TEST(Toolkit, ProgramEndInsideAModalWindowClosesEverythingAndEndsTheRunWit
     }
 }
 
+// A handler that waits for the system (the connect button, until the terminal is told loaded)
+// keeps the windows answering and painting meanwhile, and gets back what the wait threw.
+TYPED_TEST(Toolkit, WhileAHandlerWaitsTheWindowsKeepAnsweringAndPainting) {
+    TypeParam d;
+    d.open_main();
+    bool answered = false;
+    d.toolkit.run_busy([&] { answered = d.answers_and_repaints(*d.main); });
+    EXPECT_TRUE(answered);
+    EXPECT_THROW(d.toolkit.run_busy([] { throw platform::file_not_found(); }), platform::Error);
+    EXPECT_FALSE(d.ending());
+}
+
 TYPED_TEST(Toolkit, SettingsMenuOverAMissingSwitchEndsTheProgramAfterItsMessage) {
     TypeParam d;
     ui::Form& main = d.open_main();

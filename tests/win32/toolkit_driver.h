@@ -133,6 +133,24 @@ public:
                });
     }
 
+    // From a thread other than the toolkit's: whether the form's window answers a message sent to
+    // it and then paints what was made invalid, each within five seconds.
+    bool answers_and_repaints(const ui::Form& form) const {
+        FormWindow* window = toolkit.window(form);
+        if (!window)
+            return false;
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(window->handle(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result))
+            return false;
+        RedrawWindow(window->handle(), nullptr, nullptr, RDW_INVALIDATE);
+        for (int waited = 0; waited < 5000; waited += 10) {
+            if (!GetUpdateRect(window->handle(), nullptr, FALSE))
+                return true;
+            Sleep(10);
+        }
+        return false;
+    }
+
     // Runs `user` on the modal window of the form named `form_name` once it is shown, while
     // `open` waits for it to close; a window that `user` left open is closed.
     void while_open(const char* form_name, const std::function<void(FormWindow&)>& user,

@@ -3,34 +3,40 @@
 #include "platform/encoding.h"
 #include "platform/profile_store/file_result.h"
 #include "platform/profile_store/profile_file_rules.h"
+#include "platform/profile_store/profile_files.h"
+#include "platform/profile_store/profile_places.h"
 #include "platform/profile_store/profile_text.h"
 
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
 class ProfileTransaction;
 
-// The Windows profile functions (get one string, write one string) over files in one Windows
-// directory. Names and values are UTF-8 and converted to code page 932 at each call (names once
-// each), as the narrow profile functions take them; a file saved as UTF-16LE is read and
-// written in UTF-16LE. The file is read afresh on every call and replaced crash-safely on every
-// write that changes it (see profile_files.h). It knows nothing of what the files mean.
+// The Windows profile functions (get one string, write one string) over files named by bare
+// names, each where the host says it lives (ProfilePlaces): in the Windows directory, or in the
+// VirtualStore copy a virtualized program sees in its place. Names and values are UTF-8 and
+// converted to code page 932 at each call (names once each), as the narrow profile functions
+// take them; a file saved as UTF-16LE is read and written in UTF-16LE. The file is read afresh
+// on every call and replaced crash-safely on every write that changes it (see profile_files.h),
+// wherever it lives. It knows nothing of what the files mean.
 class ProfileStore {
 public:
-    // Removes what writers killed in the middle of a write left in the Windows directory.
+    // Every file in the one folder. Removes what writers killed in the middle of a write left in
+    // the folders the files may live in.
     explicit ProfileStore(std::filesystem::path windows_directory);
+    explicit ProfileStore(std::shared_ptr<const ProfilePlaces> places);
 
-    const std::filesystem::path& windows_directory() const { return m_windows_directory; }
-
-    // `file` is a bare file name, found in the Windows directory ignoring ASCII case.
+    // `file` is a bare file name, found where it lives ignoring ASCII case.
     // "" when the file, section or key is missing or the value is empty, and when the file
     // cannot be read or is no profile (a folder, a device, a FIFO, a file beyond 64 MB).
     std::string get(std::string_view file, std::string_view section, std::string_view key) const;
@@ -44,12 +50,26 @@ public:
     FileResult write(std::string_view file, std::string_view section, std::string_view key,
                      std::string_view value);
 
-    // The host path the bare `file` name resolves to (an existing file that differs only in
-    // ASCII case, otherwise the name as given).
+    // The host path where the bare `file` name lives now: its copy when it has one, otherwise
+    // the real file (an existing file that differs only in ASCII case, otherwise the name as
+    // given).
     std::filesystem::path host_path(std::string_view file) const;
+    // The folders `file` is looked for in, in the order it is: its copy's, where it may have
+    // one, then its own.
+    std::vector<std::filesystem::path> folders_of(std::string_view file) const;
 
 private:
     friend class ProfileTransaction;
+
+    // The folder `file` lives in now (see host_path).
+    const std::filesystem::path& folder_of(std::string_view file) const;
+    // The file's bytes where it lives, refused as profile_files::read_bytes refuses.
+    FileResult read_file(std::string_view file, profile_files::FileBytes& bytes) const;
+    // Applies `change` to the file where it lives, as profile_files::update does, making its copy
+    // first where the real file refuses the write and the file is seen through a copy.
+    FileResult update_file(std::string_view file, const profile_files::EditChange& change);
+    FileResult update_copy(const ProfilePlace& place, std::string_view file,
+                           const profile_files::EditChange& change);
 
     struct NameHash {
         using is_transparent = void;
@@ -74,7 +94,7 @@ private:
     std::optional<ProfileEdit> edit_in(std::string_view bytes, std::string_view section, std::string_view key,
                                        std::string_view value_bytes) const;
 
-    std::filesystem::path m_windows_directory;
+    std::shared_ptr<const ProfilePlaces> m_places;
     // Kept open across calls; converting does not change what the store holds.
     mutable Cp932Converter m_converter;
     mutable Names m_names;

@@ -80,15 +80,15 @@ using EditChange = std::function<std::optional<ProfileEdit>(std::string_view old
 // untouched and nothing is left behind. An edit that changes no byte leaves the file untouched.
 FileResult update(const std::filesystem::path& folder, std::string_view name, const EditChange& change);
 
-// The same with the whole new file given by `change`.
+// The change of a write that gives the whole new file.
 using Change = std::function<std::optional<std::string>(std::string_view old_bytes)>;
-inline FileResult update(const std::filesystem::path& folder, std::string_view name, const Change& change) {
-    return update(folder, name, EditChange([&](std::string_view old_bytes) -> std::optional<ProfileEdit> {
-                      auto bytes = change(old_bytes);
-                      if (!bytes)
-                          return std::nullopt;
-                      return ProfileEdit{0, old_bytes.size(), std::move(*bytes)};
-                  }));
+inline EditChange whole_file(Change change) {
+    return [change = std::move(change)](std::string_view old_bytes) -> std::optional<ProfileEdit> {
+        auto bytes = change(old_bytes);
+        if (!bytes)
+            return std::nullopt;
+        return ProfileEdit{0, old_bytes.size(), std::move(*bytes)};
+    };
 }
 
 // A refusal of the profile store's own (a name that is no bare file name, a value that would not

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWindow>
 
 namespace platform::qt {
@@ -61,6 +62,18 @@ void QtToolkit::end_native_loops() {
     for (QEventLoop* loop : m_modal_loops)
         loop->exit(0);
     QCoreApplication::exit(0);
+}
+
+void QtToolkit::serve_busy(const std::function<bool()>& finished) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (finished())
+            loop.exit(0);
+    });
+    poll.start(5);
+    if (!finished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 const QIcon& QtToolkit::program_icon() const {

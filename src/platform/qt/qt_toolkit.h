@@ -37,6 +37,7 @@ private:
     int serve(ui::Form& main_form) override;
     void serve_modal(ui::Form& form, FormWindow& window) override;
     void end_native_loops() override;
+    void serve_busy(const std::function<bool()>& finished) override;
     void show_screen_pointer(ui::MousePointer pointer) override;
     int menu_bar_height() const;
 

@@ -5,8 +5,11 @@
 #include "platform/ui/toolkit.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace platform::ui {
@@ -49,6 +52,27 @@ public:
         if (form.closed())
             return;
         serve_modal(form, open_window(form));
+        if (m_ending)
+            throw ProgramEnd{};
+    }
+
+    // A program ended while the work ran (a close the system sent) ends the handler that waited,
+    // as a modal show does.
+    void run_busy(const std::function<void()>& work) override {
+        std::exception_ptr failure;
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+        });
+        serve_busy([&done] { return done.load(); });
+        worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
         if (m_ending)
             throw ProgramEnd{};
     }
@@ -154,6 +178,9 @@ protected:
     // The program is ending: the loops of their own that menus, popups and modal shows run are
     // told to end, before every window retires.
     virtual void end_native_loops() = 0;
+    // Serves what keeps the windows painted and answering the system, but no user input, until
+    // `finished` holds; checked at least every few milliseconds, as it turns true on another thread.
+    virtual void serve_busy(const std::function<bool()>& finished) = 0;
     virtual void show_screen_pointer(MousePointer pointer) = 0;
 
 private:

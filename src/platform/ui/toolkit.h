@@ -2,6 +2,7 @@
 
 #include "platform/ui/types.h"
 
+#include <functional>
 #include <string_view>
 
 namespace platform::ui {
@@ -52,6 +53,13 @@ public:
 
     // Exclamation icon, one OK button; returns when it is dismissed.
     virtual void message_box(std::string_view text, std::string_view title) = 0;
+
+    // Runs `work` to its end, for a handler that must wait for the system (a started program
+    // told loaded or not) and rethrows what it threw. A toolkit with windows runs it on a thread
+    // of its own while the windows keep painting and answering the system; the user's clicks and
+    // keys wait in the queue until it is done, as for any busy program. `work` touches no form.
+    // Without windows it simply runs.
+    virtual void run_busy(const std::function<void()>& work) { work(); }
 
     // The screen and a form's border, caption and menu bar, in twips.
     virtual Size screen_size() const = 0;

@@ -83,6 +83,17 @@ void Win32Toolkit::serve_until(const std::function<bool()>& done) {
     }
 }
 
+void Win32Toolkit::serve_busy(const std::function<bool()>& finished) {
+    // Painting and the messages the system sends (among them its asking whether the program
+    // still answers) are served; posted messages and input stay in the queue.
+    while (!finished()) {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE))
+            DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_PAINT | QS_SENDMESSAGE);
+    }
+}
+
 std::unique_ptr<FormWindow> Win32Toolkit::make_window(ui::Form& form, FormWindow* opener) {
     // A dialog is owned by the window that opened it: it stays above it and off the taskbar.
     return std::make_unique<FormWindow>(*this, form, opener ? opener->handle() : nullptr);

@@ -34,6 +34,7 @@ private:
     int serve(ui::Form& main_form) override;
     void serve_modal(ui::Form& form, FormWindow& window) override;
     void end_native_loops() override;
+    void serve_busy(const std::function<bool()>& finished) override;
     std::unique_ptr<FormWindow> make_window(ui::Form& form, FormWindow* opener) override;
     void show_window(FormWindow& window) override;
     void retire(std::unique_ptr<FormWindow> window) override;

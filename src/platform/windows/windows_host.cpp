@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "platform/windows/process.h"
+#include "platform/windows/user_virtualization.h"
 #include "platform/windows_common/wide_text.h"
 #include "platform/windows_path.h"
 
@@ -110,8 +111,34 @@ WindowsHost::WindowsHost() : m_windows_directory(windows_directory_of_system()) 
 WindowsHost::WindowsHost(std::filesystem::path windows_directory)
     : m_windows_directory(std::move(windows_directory)) {}
 
+WindowsHost::WindowsHost(std::filesystem::path windows_directory, Virtualization virtualization)
+    : m_windows_directory(std::move(windows_directory)), m_virtualization(std::move(virtualization)) {}
+
 std::filesystem::path WindowsHost::windows_directory() const {
     return m_windows_directory;
+}
+
+std::optional<std::filesystem::path> WindowsHost::virtual_store() const {
+    const VirtualizationFacts facts =
+        m_virtualization ? m_virtualization->facts : windows::system_virtualization_facts();
+    if (!virtualizes_programs_of(facts))
+        return std::nullopt;
+    const std::optional<std::string> local =
+        m_virtualization ? m_virtualization->local_app_data : windows::local_app_data();
+    if (!local)
+        return std::nullopt;
+    const std::optional<std::string> folder =
+        virtual_store_folder(*local, windows_common::to_utf8(m_windows_directory.native()));
+    if (!folder)
+        return std::nullopt;
+    return std::filesystem::path(windows_common::to_wide(*folder));
+}
+
+bool WindowsHost::virtualizes(std::string_view program) const {
+    if (!virtual_store())
+        return false;
+    const windows::ProgramFile file = windows::program_file(program);
+    return virtualizes_program(file.image, file.manifest_beside);
 }
 
 std::vector<Drive> WindowsHost::drives() const {

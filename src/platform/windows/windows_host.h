@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/host.h"
+#include "platform/virtual_store.h"
 
 #include <filesystem>
 #include <optional>
@@ -11,15 +12,29 @@
 namespace platform {
 
 // The real Windows system, for the Windows build: the system's Windows directory (or one the
-// caller names, for tests), its drives, its folders, the process's current folder per drive as
-// Windows keeps it, and starting programs (see process.h). It holds no state of its own beyond
-// that directory: every answer comes from the system at the time of the call.
+// caller names, for tests), whether Windows virtualizes this user's programs, its drives, its
+// folders, the process's current folder per drive as Windows keeps it, and starting programs
+// (see process.h). It holds no state of its own beyond that directory and the facts of
+// virtualization a test gives it: every other answer comes from the system at the time of the call.
 class WindowsHost final : public Host {
 public:
+    // The facts Windows decides the virtualization of this user's programs by, given in place of
+    // the system's: the token and the policy, and the user's local application data folder, a
+    // Windows path (%LOCALAPPDATA%).
+    struct Virtualization {
+        VirtualizationFacts facts;
+        std::string local_app_data;
+    };
+
     WindowsHost();
     explicit WindowsHost(std::filesystem::path windows_directory);
+    WindowsHost(std::filesystem::path windows_directory, Virtualization virtualization);
 
     std::filesystem::path windows_directory() const override;
+    // From the user's token, the policy of User Account Control and %LOCALAPPDATA%, or the facts given.
+    std::optional<std::filesystem::path> virtual_store() const override;
+    // From the program's file as Windows reads it when it starts it (process.h).
+    bool virtualizes(std::string_view program) const override;
 
     // A drive is ready when its root can be opened; the label is read only then.
     std::vector<Drive> drives() const override;
@@ -41,6 +56,7 @@ public:
 
 private:
     std::filesystem::path m_windows_directory;
+    std::optional<Virtualization> m_virtualization;
 };
 
 } // namespace platform

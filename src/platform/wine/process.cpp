@@ -1,9 +1,11 @@
 #include "platform/wine/process.h"
 
 #include "platform/error.h"
+#include "platform/windows_image.h"
 #include "platform/windows_path.h"
 #include "platform/wine/prefix_search.h"
 #include "platform/wine/starter/protocol.h"
+#include "platform/wine/wine_32bit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -293,13 +296,16 @@ std::string read_available(int fd) {
     }
 }
 
-// The starter's report (the Windows error number, a line end, Windows' own text of it) as the
-// Windows build words the failure: the text with the program in place of its "%1", then the number.
+// The starter's report (the Windows error number or the exit status of a program Windows could
+// not load, a line end, Windows' own text) as the Windows build words the failure: the text with
+// the program in place of its "%1", then the number.
 std::optional<Error> refusal_in_report(std::string_view report, std::string_view program) {
     const std::size_t line_end = report.find('\n');
     const std::string_view number = report.substr(0, line_end);
-    if (line_end == std::string_view::npos || number.empty() ||
-        number.find_first_not_of("0123456789") != std::string_view::npos)
+    const bool exit_status = number.starts_with("0x");
+    if (line_end == std::string_view::npos || number.size() <= (exit_status ? 2u : 0u) ||
+        number.find_first_not_of(exit_status ? "0123456789ABCDEF" : "0123456789", exit_status ? 2 : 0) !=
+            std::string_view::npos)
         return std::nullopt;
     std::string text(report.substr(line_end + 1));
     if (text.empty())
@@ -307,7 +313,21 @@ std::optional<Error> refusal_in_report(std::string_view report, std::string_view
     if (const std::size_t insert = text.find("%1"); insert != std::string::npos)
         text.replace(insert, 2, program);
     return Error(ErrorNumber::ProcessStartFailed, std::string(program) + " を起動できませんでした。" + text +
-                                                      "（エラー番号 " + std::string(number) + "）");
+                                                      (exit_status ? "（終了コード " : "（エラー番号 ") +
+                                                      std::string(number) + "）");
+}
+
+// What the headers of a regular file of this machine say of the image in it.
+ProgramImage image_of(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return read_program_image([&in](std::uint64_t offset, std::size_t length) {
+        std::string bytes(length, '\0');
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(offset));
+        in.read(bytes.data(), static_cast<std::streamsize>(length));
+        bytes.resize(in ? length : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        return bytes;
+    });
 }
 
 std::string describe_wait_status(int status) {
@@ -321,10 +341,9 @@ std::string describe_wait_status(int status) {
 constexpr std::chrono::seconds starter_patience{30};
 
 // Through the starter: Windows itself starts the program and hands it the line unchanged.
-void start_through_starter(const PrefixDrives& prefix, const fs::path& starter,
+void start_through_starter(const PrefixDrives& prefix, const fs::path& starter, const fs::path& wine,
                            std::string_view windows_program, std::string_view command_line) {
     const std::string program = file_name_of(windows_program);
-    const fs::path wine = find_wine(program);
     std::vector<std::string> environment = child_environment(prefix.prefix());
 
     int ends[2];
@@ -413,11 +432,17 @@ void start_program(const PrefixDrives& prefix, const std::optional<fs::path>& st
             throw start_failed(program, cause_of(spawned.error));
     }
 
+    const fs::path wine = find_wine(program);
+    // A 32-bit program where this Wine or this prefix has no 32-bit side would die at once, its
+    // reason printed where nobody looks: say what is missing instead, and start nothing.
+    if (found && image_of(*host).kind == ProgramImage::Kind::Bits32) {
+        if (std::optional<std::string> why = why_32bit_cannot_run(program, wine, prefix.prefix()))
+            throw start_failed(program, *why);
+    }
     if (starter) {
-        start_through_starter(prefix, *starter, windows_program, command_line);
+        start_through_starter(prefix, *starter, wine, windows_program, command_line);
         return;
     }
-    const fs::path wine = find_wine(program);
     std::vector<std::string> arguments{
         wine.string(), normalised_windows_path(windows_program).value_or(std::string(windows_program))};
     arguments.insert(arguments.end(), program_arguments.begin(), program_arguments.end());

@@ -45,10 +45,14 @@ std::optional<std::filesystem::path> WineHost::installed_starter() {
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (error)
         return std::nullopt;
-    fs::path starter = program.parent_path() / wine::starter::file_name;
-    if (!fs::is_regular_file(starter, error))
-        return std::nullopt;
-    return starter;
+    // Beside the program in a build folder; from its folder to the private files once installed.
+    for (const fs::path& folder :
+         {program.parent_path(), program.parent_path() / RACEFEED_INSTALLED_STARTER_FOLDER}) {
+        fs::path starter = (folder / wine::starter::file_name).lexically_normal();
+        if (fs::is_regular_file(starter, error))
+            return starter;
+    }
+    return std::nullopt;
 }
 
 std::filesystem::path WineHost::windows_directory() const {

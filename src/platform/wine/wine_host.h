@@ -21,7 +21,8 @@ public:
     explicit WineHost(std::filesystem::path prefix,
                       std::optional<std::filesystem::path> starter = std::nullopt);
 
-    // racefeed-start.exe beside the running program, where it is installed and built;
+    // racefeed-start.exe beside the running program, where it is built, or where it is
+    // installed with the program's private files (libexec/racefeed from the program's prefix);
     // std::nullopt when there is none.
     static std::optional<std::filesystem::path> installed_starter();
 
@@ -30,6 +31,9 @@ public:
     const std::optional<std::filesystem::path>& starter() const { return m_starter; }
     // drive_c/windows, found ignoring ASCII case; drive_c/windows as spelled when missing.
     std::filesystem::path windows_directory() const override;
+    // Wine virtualizes nothing: its programs, the terminal among them, see the real files.
+    std::optional<std::filesystem::path> virtual_store() const override { return std::nullopt; }
+    bool virtualizes(std::string_view) const override { return false; }
 
     // A letter with a link whose target is missing is a drive that is not ready (no disk).
     std::vector<Drive> drives() const override;

@@ -146,6 +146,26 @@ TEST(ProfileProcesses, AKilledTransactionLeavesAllItsWritesOrNone) {
     RecordProperty("kills_after_a_write", result.kills_after_a_write);
 }
 
+// The course editor's OK that changes all eleven codes, killed at random: the file holds the eleven
+// codes of one OK, never some of one and some of another, and never a round it had finished less.
+TEST(ProfileProcesses, AKilledCourseEditorOkLeavesAllItsCodesOrNone) {
+    tools::TempFolder folder("racefeed-test-");
+    // The program's Windows directory, in a prefix on Linux.
+    const fs::path windows_directory = folder.path() / "drive_c" / "windows";
+    fs::create_directories(windows_directory);
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const auto result = scenarios::kill_writers(writer_child(), windows_directory, kills / 2, seed,
+                                                scenarios::RoundWrites::CourseEditorOk);
+    EXPECT_EQ(result.not_ready, 0);
+    EXPECT_EQ(result.file_missing, 0) << "of " << result.kills << " kills";
+    EXPECT_EQ(result.torn, 0) << "kills after which the codes held more than one OK";
+    EXPECT_EQ(result.finished_write_lost, 0);
+    EXPECT_EQ(result.temporaries_after_next_start, 0);
+    EXPECT_GE(result.kills_after_a_write, kills / 20);
+    RecordProperty("kills_after_a_write", result.kills_after_a_write);
+}
+
 // Sparse where the file system allows: no disk space, but a whole read would take 65 MB.
 TEST(ProfileProcesses, AFileBeyond64MBIsNeitherReadNorReplaced) {
     tools::TempFolder folder("racefeed-test-");

@@ -10,7 +10,9 @@ namespace platform::wine::starter {
 // command line travel as two arguments, each the hex digits of its UTF-8 bytes, which no quoting
 // or rebuilding by Wine can change. The starter's exit status says what happened; on Failed its
 // standard output holds the Windows error number, a line end and Windows' own text of the error
-// in UTF-8.
+// in UTF-8. For a program that was started but ended at once because Windows could not load it,
+// the number is its exit status in hex ("0xC0000135") and the text that of the Windows error of
+// the same meaning.
 enum class Outcome : int {
     Started = 0,
     Failed = 1,

@@ -1,3 +1,4 @@
+#include "platform/windows_common/loader_failure.h"
 #include "platform/wine/starter/protocol.h"
 
 #include <windows.h>
@@ -12,7 +13,8 @@
 // program's command line from an argument list (quotes lost) and shows its window with
 // SW_SHOWDEFAULT; here the line goes to CreateProcessW unchanged, shown normally, with the
 // program resolved to its full path as the application, so that no search for the program of
-// an unquoted line can start another. It does not wait for the started program.
+// an unquoted line can start another. It waits for the started program only as long as it takes
+// to tell whether Windows could load it (loader_failure.h).
 
 namespace {
 
@@ -70,13 +72,18 @@ bool is_folder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-int report_failure(HANDLE report, DWORD error) {
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        return static_cast<int>(Outcome::NotFound);
-    const std::string text = std::to_string(error) + "\n" + utf8_of(system_text(error));
+// `number`, a line end, Windows' own text of `error`.
+int report_failure(HANDLE report, const std::string& number, DWORD error) {
+    const std::string text = number + "\n" + utf8_of(system_text(error));
     DWORD written = 0;
     WriteFile(report, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     return static_cast<int>(Outcome::Failed);
+}
+
+int report_failure(HANDLE report, DWORD error) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return static_cast<int>(Outcome::NotFound);
+    return report_failure(report, std::to_string(error), error);
 }
 
 } // namespace
@@ -111,6 +118,10 @@ int main(int argc, char** argv) {
         return report_failure(report, is_folder(application) ? ERROR_FILE_NOT_FOUND : error);
     }
     CloseHandle(process.hThread);
+    const std::optional<platform::windows_common::LoaderFailure> failure =
+        platform::windows_common::watch_for_loader_failure(process.hProcess);
     CloseHandle(process.hProcess);
+    if (failure)
+        return report_failure(report, platform::windows_common::status_text(failure->status), failure->error);
     return static_cast<int>(Outcome::Started);
 }
