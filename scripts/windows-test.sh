@@ -19,9 +19,9 @@ for build in "${builds[@]}"; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     cmake --build --preset "$preset" --target packages >/dev/null
-    # The zip holds the console companion beside the program.
+    # The zip holds the console companion and the Task Scheduler task file beside the program.
     zip_names=$(python3 -m zipfile -l "$folder"/packages/racefeed-*-windows-*.zip)
-    for name in racefeed.exe racefeed.com; do
+    for name in racefeed.exe racefeed.com racefeed-task.xml; do
         grep -q "/$name " <<<"$zip_names" || { echo "the zip of $folder lacks $name" >&2; exit 1; }
     done
 
@@ -71,8 +71,9 @@ installer_of() { ls "${build_of[$1]}"/packages/racefeed-*-windows-"$1".msi; }
 system_path() {
     wine_program reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH
 }
-# Exactly the package of architecture $1 (or none) is installed: its files, its entry, its folder
-# on the PATH and the shortcut to its program, and nothing of the other.
+# Exactly the package of architecture $1 (or none) is installed: its files (the programs and the
+# task file), its entry, its folder on the PATH and the shortcut to its program, and nothing of the
+# other.
 expect_installed() {
     local installed=$1 architecture folder entries shortcut path
     path=$(system_path)
@@ -81,11 +82,13 @@ expect_installed() {
         entries=$(wine_program reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s \
             "${view_of[$architecture]}" | grep -c 'DisplayName.*RACEFEED' || true)
         if [ "$architecture" = "$installed" ]; then
-            test -f "$folder/racefeed.exe" && test -f "$folder/racefeed.com" && [ "$entries" = 1 ] &&
+            test -f "$folder/racefeed.exe" && test -f "$folder/racefeed.com" &&
+                test -f "$folder/racefeed-task.xml" && [ "$entries" = 1 ] &&
                 grep -qF "C:\\${program_files_of[$architecture]}\\RACEFEED\\" <<<"$path" ||
                 { echo "the $architecture package is not wholly installed" >&2; return 1; }
         else
-            test ! -e "$folder/racefeed.exe" && test ! -e "$folder/racefeed.com" && [ "$entries" = 0 ] &&
+            test ! -e "$folder/racefeed.exe" && test ! -e "$folder/racefeed.com" &&
+                test ! -e "$folder/racefeed-task.xml" && [ "$entries" = 0 ] &&
                 ! grep -qF "C:\\${program_files_of[$architecture]}\\RACEFEED\\" <<<"$path" ||
                 { echo "the $architecture package is left installed" >&2; return 1; }
         fi

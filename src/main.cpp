@@ -3,6 +3,7 @@
 #include "program/program.h"
 
 #ifdef _WIN32
+#include "platform/windows/arguments.h"
 #include "platform/windows/standard_stream.h"
 #include "platform/windows/windows_host.h"
 #include "platform/windows_common/system_library.h"
@@ -15,11 +16,13 @@
 #else
 #include "platform/qt/qt_toolkit.h"
 #include "platform/wine/prefix_search.h"
+#include "platform/wine/standard_output.h"
 #include "platform/wine/wine_host.h"
 #endif
 
 #include <iostream>
 #include <ostream>
+#include <sstream>
 
 // The composition root: the one place that picks the host and the toolkit. The Windows build
 // makes two programs of it: racefeed.exe, the window program, and racefeed.com, its console
@@ -64,46 +67,60 @@ int run_window([[maybe_unused]] char** argv, [[maybe_unused]] std::ostream& erro
 #endif
 }
 
-int run(racefeed::Command command, int argc, char** argv, std::ostream& out, std::ostream& errors,
+int run(const racefeed::CommandLine& line, char** argv, std::ostream& out, std::ostream& errors,
         platform::ui::ConsoleToolkit& messages) {
-    switch (command) {
+    switch (line.command) {
     case racefeed::Command::Window:
         return run_window(argv, errors);
     case racefeed::Command::List:
         return racefeed::run_list(make_host(), out, messages);
     case racefeed::Command::Connect:
         return racefeed::run_connect(make_host(), messages);
+    case racefeed::Command::Change: {
+        // The changes are in the file before the terminal starts to read it.
+        const auto host = make_host();
+        const int status = racefeed::run_changes(host, line.changes, line.language, out, errors, messages);
+        return status == 0 && line.connect ? racefeed::run_connect(host, messages) : status;
+    }
     default:
-        return racefeed::print_information(command, argc, argv, out, errors);
+        return racefeed::print_information(line, out, errors);
     }
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, char** argv) {
 #ifdef _WIN32
     // Before anything loads a library: the program may sit in a folder of downloads.
     platform::windows_common::search_system_folder_only();
-#endif
-    const racefeed::Command command = racefeed::parse_command_line(argc, argv);
-#ifdef _WIN32
+    const racefeed::CommandLine line = racefeed::parse_command_line(platform::windows::program_arguments());
     platform::windows::StandardStream out(platform::windows::StandardStream::Handle::Output);
     platform::windows::StandardStream errors(platform::windows::StandardStream::Handle::Error);
 #ifndef RACEFEED_CONSOLE_COMPANION
     // The window program started with nowhere to print (from Task Scheduler, a shortcut) shows
-    // the messages of a command in the program's message box, so that a run that could not
-    // connect is seen.
-    if (!errors.connected() &&
-        (command == racefeed::Command::List || command == racefeed::Command::Connect)) {
+    // what a command has to say in the program's message box, so that a run that could not
+    // connect, or a command line it could not take, is seen.
+    if (!errors.connected() && line.command != racefeed::Command::Window &&
+        line.command != racefeed::Command::Help && line.command != racefeed::Command::Version) {
         platform::win32::Win32Toolkit message_boxes;
         platform::ui::ConsoleToolkit messages(message_boxes);
-        return run(command, argc, argv, out.stream(), errors.stream(), messages);
+        std::ostringstream told;
+        const int status = racefeed::output_status(run(line, argv, out.stream(), told, messages),
+                                                   out.finish(), line.language, told);
+        const std::string text = told.str();
+        if (!text.empty())
+            messages.message_box(text.substr(0, text.find_last_not_of('\n') + 1), "RACEFEED");
+        return status;
     }
 #endif
     platform::ui::ConsoleToolkit messages(errors.stream());
-    return run(command, argc, argv, out.stream(), errors.stream(), messages);
+    const int status = run(line, argv, out.stream(), errors.stream(), messages);
+    return racefeed::output_status(status, out.finish(), line.language, errors.stream());
 #else
+    const racefeed::CommandLine line = racefeed::parse_command_line({argv + 1, argv + argc});
     platform::ui::ConsoleToolkit messages(std::cerr);
-    return run(command, argc, argv, std::cout, std::cerr, messages);
+    const int status = run(line, argv, std::cout, std::cerr, messages);
+    return racefeed::output_status(status, platform::wine::finish_standard_output(), line.language,
+                                   std::cerr);
 #endif
 }

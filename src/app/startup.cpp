@@ -68,6 +68,8 @@ void seed_switch(const profile::Profile& profile, std::string_view section) {
     platform::end_program(platform::EndReason::AfterMessage);
 }
 
+} // namespace
+
 void reset_reservations(const profile::Profile& profile) {
     for (const auto& kind : profile::reservable_kinds)
         for (const auto& course : profile::courses)
@@ -76,8 +78,6 @@ void reset_reservations(const profile::Profile& profile) {
     profile.INI_WRITE(keys::trainers, keys::DOWNLOAD, "0");
     profile.INI_WRITE(keys::special_registrations, keys::DOWNLOAD, "00");
 }
-
-} // namespace
 
 const std::string& TerminalFolder::value() {
     if (!m_value)

@@ -19,6 +19,10 @@ namespace app {
 void run_startup(platform::ui::Toolkit& toolkit, const profile::Profile& profile,
                  profile::ProgramState& state, ReservationList& list);
 
+// The start-up's reset of the reservations, when they are not kept: all 77 reservation codes and
+// the three personnel values, in that order.
+void reset_reservations(const profile::Profile& profile);
+
 // The terminal's download folder from its profile, looked up the first time it is asked for
 // only, however often the start-up's steps run.
 class TerminalFolder {

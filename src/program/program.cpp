@@ -19,15 +19,6 @@
 namespace racefeed {
 namespace {
 
-// The lines of the main window's reservation list, built by the list itself on a form that is
-// never shown. Ends the program (ProgramEnd) after its message when a value is missing.
-std::vector<std::string> reservation_lines(const Program& program, platform::ui::Toolkit& toolkit) {
-    platform::ui::Form holder(toolkit, {.name = "FRM_MAIN", .caption = "", .client = {}});
-    platform::ui::ListBox list(holder, "List1", {});
-    app::ReservationList(program.profile, list).YOYAKU_LIST_REFRESH();
-    return list.items();
-}
-
 // Where the profiles live for the terminal that connect would start. Where Windows virtualizes
 // this user's programs, the terminal's profile, read first as such a program sees it, names the
 // terminal, and its program file tells whether Windows virtualizes it.
@@ -52,6 +43,13 @@ Program::Program(const platform::Host& host, platform::ui::Toolkit& toolkit)
     : store(profile_places(host)),
       profile(store, [&toolkit](std::string_view text) { window_helpers::show_message(toolkit, text); }) {}
 
+std::vector<std::string> reservation_lines(const profile::Profile& profile, platform::ui::Toolkit& toolkit) {
+    platform::ui::Form holder(toolkit, {.name = "FRM_MAIN", .caption = "", .client = {}});
+    platform::ui::ListBox list(holder, "List1", {});
+    app::ReservationList(profile, list).YOYAKU_LIST_REFRESH();
+    return list.items();
+}
+
 int run_program(const platform::Host& host, platform::ui::Toolkit& toolkit) {
     Program program(host, toolkit);
     app::FRM_MAIN main_window(toolkit, program.profile, program.state, host);
@@ -61,7 +59,7 @@ int run_program(const platform::Host& host, platform::ui::Toolkit& toolkit) {
 int run_list(const platform::Host& host, std::ostream& out, platform::ui::ConsoleToolkit& messages) {
     const Program program(host, messages);
     try {
-        for (const std::string& line : reservation_lines(program, messages))
+        for (const std::string& line : reservation_lines(program.profile, messages))
             out << line << '\n';
     } catch (const platform::ProgramEnd& end) {
         return platform::exit_status(end.reason);
@@ -77,7 +75,7 @@ int run_connect(const platform::Host& host, platform::ui::ConsoleToolkit& messag
     const int messages_before = messages.message_count();
     const Program program(host, messages);
     try {
-        const int lines = static_cast<int>(reservation_lines(program, messages).size());
+        const int lines = static_cast<int>(reservation_lines(program.profile, messages).size());
         const bool connect_only =
             program.profile.lookup(profile::keys::JRAVAN_LOGIN, profile::keys::ONLY) == "YES";
         launch::connect_to_service(messages, program.profile, host, lines,

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace platform {
 class Host;
@@ -38,6 +40,11 @@ struct Program {
 // The program over a host and a toolkit: a Program over the host and the main window, served until the
 // program ends. The program itself and the start-up benchmark's probe both run exactly this. The exit status.
 int run_program(const platform::Host& host, platform::ui::Toolkit& toolkit);
+
+// The lines of the main window's reservation list as it would show them over `profile`, built
+// by the list itself on a form that is never shown. Ends the program (platform::ProgramEnd)
+// after its message on `toolkit` when a value is missing.
+std::vector<std::string> reservation_lines(const profile::Profile& profile, platform::ui::Toolkit& toolkit);
 
 // The same composition without a window, its messages told by `messages`; neither runs the
 // start-up, so neither resets the reservations.

@@ -3,12 +3,11 @@
 #include "platform/text.h"
 #include "platform/ui/form_slot.h"
 #include "profile/reservation_code.h"
+#include "reservation/date_range.h"
 #include "reservation/title_box.h"
 #include "window_helpers/frm_center.h"
 #include "window_helpers/message.h"
 
-#include <charconv>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -53,33 +52,6 @@ std::array<Label, sizeof...(I)> make_row_headings(Form& form, std::index_sequenc
 template <std::size_t... I>
 std::array<CourseRow, sizeof...(I)> make_rows(Form& form, std::index_sequence<I...>) {
     return {{CourseRow(form, profile::courses[I], row_tops[I])...}};
-}
-
-// Exactly two ASCII digits, as pad2 leaves a field that holds one or two of them.
-std::optional<unsigned> two_digits(std::string_view text) {
-    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9')
-        return std::nullopt;
-    return static_cast<unsigned>((text[0] - '0') * 10 + (text[1] - '0'));
-}
-
-// Two-digit years follow the common window: 00-29 are 2000-2029, 30-99 are 1930-1999.
-bool is_calendar_date(std::string_view year, std::string_view month, std::string_view day) {
-    const auto yy = two_digits(profile::pad2(year));
-    const auto mm = two_digits(profile::pad2(month));
-    const auto dd = two_digits(profile::pad2(day));
-    if (!yy || !mm || !dd)
-        return false;
-    const int full_year = static_cast<int>(*yy) + (*yy < 30 ? 2000 : 1900);
-    return std::chrono::year_month_day{std::chrono::year{full_year}, std::chrono::month{*mm},
-                                       std::chrono::day{*dd}}
-        .ok();
-}
-
-// The number the field's leading digits make; 0 when it starts with none.
-int numeric_value(std::string_view text) {
-    int value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
 }
 
 int box_value(std::string_view code, Flag flag) {
@@ -213,12 +185,14 @@ bool FRM_YOYAKU::check_date_ranges() {
     for (auto& row : rows) {
         if (row.CHK2[2].value() != 1)
             continue;
-        if (!is_calendar_date(row.TXT2[0].text(), row.TXT2[1].text(), row.TXT2[2].text())) {
+        const DateRangeFault fault =
+            check_date_range(row.TXT2[0].text(), row.TXT2[1].text(), row.TXT2[2].text(), row.TXT2[3].text());
+        if (fault == DateRangeFault::Date) {
             window_helpers::show_message(toolkit(), "正しい日付を入力してください");
             row.TXT2[0].set_focus();
             return false;
         }
-        if (row.TXT2[3].text().empty() || numeric_value(row.TXT2[3].text()) == 0) {
+        if (fault == DateRangeFault::Days) {
             window_helpers::show_message(toolkit(), "正しい日数を入力してください");
             row.TXT2[3].set_focus();
             return false;

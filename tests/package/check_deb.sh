@@ -17,6 +17,7 @@ expected="-rwxr-xr-x root/root ./usr/bin/racefeed
 -rw-r--r-- root/root ./usr/share/doc/racefeed/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/racefeed/copyright
 -rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/racefeed.svg
+-rw-r--r-- root/root ./usr/share/man/ja/man1/racefeed.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/racefeed.1.gz
 -rw-r--r-- root/root ./usr/share/metainfo/org.racefeed.racefeed.metainfo.xml"
 # Mode, owner and path of everything but folders.
@@ -46,7 +47,9 @@ trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 version=$("$unpacked/usr/bin/racefeed" --version)
 [ "$version" = "racefeed $(field Version)" ] || fail "the packaged program says '$version', the package $(field Version)"
-gzip -t "$unpacked/usr/share/man/man1/racefeed.1.gz" || fail "the manual page is no gzip file"
+for page in man1 ja/man1; do
+    gzip -t "$unpacked/usr/share/man/$page/racefeed.1.gz" || fail "the manual page in $page is no gzip file"
+done
 
 [ $status -eq 0 ] && echo "package $(basename "$deb"): contents, dependencies, lintian and program as expected"
 exit $status

@@ -8,12 +8,15 @@
 #include "profile/reservation_code.h"
 #include "profile/tables.h"
 #include "support/child_processes.h"
+#include "support/console_columns.h"
 #include "support/program_images.h"
+#include "support/reset_values.h"
 #include "support/temp_prefix.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +32,10 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr const char* usage = "Usage: racefeed [--list | --connect | --help | --version]\n";
+constexpr const char* usage = "Usage: racefeed [--list | --connect | --help | --version]\n"
+                              "       racefeed CHANGE... [--connect]\n"
+                              "CHANGE is one of --reserve KIND COURSE CHOICE..., --reserve PERSONNEL,\n"
+                              "--cancel KIND [COURSE], --cancel PERSONNEL and --clear.\n";
 constexpr const char* terminal_profile = "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\nExeDir=C:\\HTERM\r\n";
 
 // What the terminal's folder holds.
@@ -88,6 +94,7 @@ public:
         }
     }
 
+    // An entry of the environment the program runs with ("NAME=value"), over the one it would have.
     void set(const std::string& entry) { m_environment.push_back(entry); }
 
     // Runs the program with a home of its own, the prefix named in WINEPREFIX unless told otherwise,
@@ -97,15 +104,21 @@ public:
     }
     Finished run_program(const fs::path& program, const std::vector<std::string>& arguments,
                          bool name_the_prefix) const {
-        std::vector<std::string> environment{"HOME=" + home.path().string(), "PATH=" + m_bin.string(),
-                                             "LANG=C.UTF-8"};
+        // The entries set() gave come first, so that they override the others.
+        std::vector<std::string> environment = m_environment;
+        for (const std::string& entry :
+             {"HOME=" + home.path().string(), "PATH=" + m_bin.string(), std::string("LANG=C.UTF-8")}) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            if (std::none_of(environment.begin(), environment.end(),
+                             [&](const std::string& given) { return given.starts_with(name); }))
+                environment.push_back(entry);
+        }
         if (name_the_prefix)
             environment.push_back("WINEPREFIX=" + prefix.path().string());
         // A sanitizer build's child reports as the suite does.
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);
-        environment.insert(environment.end(), m_environment.begin(), m_environment.end());
         return test_support::run_to_end(program, arguments, environment, m_scratch.path());
     }
 
@@ -161,8 +174,8 @@ TEST(CommandLineTest, HelpVersionAndUnknownArgumentsOnlyPrint) {
         {{"--bogus"}, 2, "", std::string("racefeed: unknown argument '--bogus'\n") + usage},
         {{"-h"}, 2, "", std::string("racefeed: unknown argument '-h'\n") + usage},
         {{""}, 2, "", std::string("racefeed: unknown argument ''\n") + usage},
-        {{"--list", "--connect"}, 2, "", std::string("racefeed: give one option at a time\n") + usage},
-        {{"--help", "--version"}, 2, "", std::string("racefeed: give one option at a time\n") + usage},
+        {{"--list", "--connect"}, 2, "", std::string("racefeed: --list is given alone\n") + usage},
+        {{"--help", "--version"}, 2, "", std::string("racefeed: --help is given alone\n") + usage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
@@ -404,6 +417,217 @@ TEST(CommandLineTest, WindowWithNoDisplaySaysSoInOneLine) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.errors, c.line);
         EXPECT_EQ(machine.profiles(), before);
+    }
+}
+
+TEST(CommandLineTest, HelpAndMessagesSpeakTheUsersLanguageInLinesOf79Columns) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        bool japanese;
+    };
+    const Case cases[] = {
+        {"the C locale", {}, false},
+        {"LANG Japanese", {"LANG=ja_JP.UTF-8"}, true},
+        {"LC_MESSAGES Japanese", {"LC_MESSAGES=ja_JP.UTF-8"}, true},
+        {"LC_MESSAGES over LANG", {"LANG=ja_JP.UTF-8", "LC_MESSAGES=en_GB.UTF-8"}, false},
+        {"LC_ALL over both", {"LC_ALL=C", "LC_MESSAGES=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"}, false},
+        {"LC_ALL Japanese", {"LC_ALL=ja_JP.eucJP", "LANG=C"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        for (const std::string& entry : c.environment)
+            machine.set(entry);
+        const Finished help = machine.run({"--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_THAT(help.out, StartsWith(c.japanese ? "使い方: racefeed" : "Usage: racefeed"));
+        EXPECT_THAT(help.out,
+                    AllOf(HasSubstr("--reserve"), HasSubstr("--cancel"), HasSubstr("--clear"),
+                          HasSubstr("racefeed --clear --reserve DEN ALL latest --connect"),
+                          HasSubstr("WINEPREFIX"), HasSubstr(c.japanese ? "環境変数" : "Environment")));
+        EXPECT_EQ(test_support::lines_wider_than(help.out, 79), std::vector<std::string>{});
+
+        const Finished wrong = machine.run({"--bogus"});
+        EXPECT_EQ(wrong.status, 2);
+        EXPECT_THAT(wrong.errors,
+                    StartsWith(c.japanese ? "racefeed: 不明な引数です: --bogus\n使い方: racefeed"
+                                          : "racefeed: unknown argument '--bogus'\nUsage: racefeed"));
+    }
+}
+
+// Each command line's changes, and what RACEFEED.INI holds afterwards: the values listed written
+// over the profile it started with, or, for a wrong one, the file as it was.
+TEST(CommandLineTest, ChangesOfTheReservationsLeaveTheirValuesOrNothingAtAll) {
+    using Values = std::vector<std::array<std::string, 3>>;
+    const Values reserved{{"出馬表", "東京", "10196-08-3103"},
+                          {"出馬表", "一括", "01000-00-0000"},
+                          {"特別登録馬", "DOWNLOAD", "10"},
+                          {"JRAVAN_LOGIN", "ONLY", "YES"}};
+    const Values cleared = test_support::reset_values();
+    struct Case {
+        const char* name;
+        Values stored;
+        std::vector<std::string> arguments;
+        int status;
+        Values written;
+        std::string out;
+        ::testing::Matcher<std::string> errors; // after the prefix line, when the program looked for it
+    };
+    const Case cases[] = {
+        {"two choices for one course",
+         {},
+         {"--reserve", "出馬表", "東京", "latest", "previous"},
+         0,
+         {{"出馬表", "東京", "11000-00-0000"}},
+         "出馬表　　　　  東京  最新\n出馬表　　　　  東京  １前\n",
+         ""},
+        {"a date range of every course, by the menu's names",
+         {},
+         {"--reserve", "SEI", "ALL", "24-06-01+2"},
+         0,
+         {{"成績", "一括", "00124-06-0102"}},
+         "成績　　　　　  一括  24-06-01以降02日分\n",
+         ""},
+        {"two personnel downloads",
+         {},
+         {"--reserve", "jockeys", "--reserve", "special-horses"},
+         0,
+         {{"騎手", "DOWNLOAD", "1"}, {"特別登録馬", "DOWNLOAD", "01"}},
+         "騎手（現役）\n特別登録馬（競走馬）\n",
+         ""},
+        {"one course off",
+         reserved,
+         {"--cancel", "DEN", "TOK"},
+         0,
+         {{"出馬表", "東京", "00000-00-0000"}},
+         "特別登録馬（レース）\n出馬表　　　　  一括  １前\n",
+         ""},
+        {"a kind off",
+         reserved,
+         {"--cancel", "出馬表"},
+         0,
+         {{"出馬表", "東京", "00000-00-0000"}, {"出馬表", "一括", "00000-00-0000"}},
+         "特別登録馬（レース）\n",
+         ""},
+        {"everything off", reserved, {"--clear"}, 0, cleared, "", ""},
+        {"a wrong date: nothing",
+         reserved,
+         {"--clear", "--reserve", "DEN", "TOK", "97-02-30+1", "--connect"},
+         2,
+         {},
+         "",
+         std::string("racefeed: 出馬表 東京: enter a correct date: '97-02-30' (YY-MM-DD)\n") + usage},
+        // A refused action is told in the words the window shows for one.
+        {"a profile that cannot be read: nothing",
+         {},
+         {"--reserve", "DEN", "TOK", "latest"},
+         1,
+         {},
+         "",
+         AllOf(StartsWith("RACEFEED: RACEFEED.INIに書き込めなかったため、変更は保存されていません。\n"
+                          "ファイル: "),
+               HasSubstr("RACEFEED.INI\n理由: "))},
+        {"a read-only profile: nothing",
+         {},
+         {"--reserve", "DEN", "TOK", "latest"},
+         1,
+         {},
+         "",
+         AllOf(StartsWith("RACEFEED: RACEFEED.INIに書き込めなかったため、変更は保存されていません。\n"
+                          "ファイル: "),
+               HasSubstr("RACEFEED.INI\n理由: "))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        machine.reset_profile(c.stored);
+        const fs::path file = machine.prefix.windows_directory() / "RACEFEED.INI";
+        const bool unreadable = c.name == std::string_view("a profile that cannot be read: nothing");
+        if (unreadable) {
+            fs::remove(file);
+            fs::create_directory(file);
+        }
+        // Read-only as Windows has it, which the Wine host keeps whoever runs the program.
+        if (c.status == 1 && !unreadable)
+            fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        Machine expected;
+        Values values = c.stored;
+        values.insert(values.end(), c.written.begin(), c.written.end());
+        expected.reset_profile(values);
+        const auto before = machine.profiles();
+
+        const Finished run = machine.run(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        const std::string prefix_line = c.status == 2 ? "" : machine.prefix_line();
+        ASSERT_THAT(run.errors, StartsWith(prefix_line));
+        EXPECT_THAT(run.errors.substr(prefix_line.size()), c.errors);
+        if (unreadable)
+            EXPECT_TRUE(fs::is_directory(machine.prefix.windows_directory() / "RACEFEED.INI"));
+        else
+            EXPECT_EQ(machine.profiles(), c.status == 0 ? expected.profiles() : before);
+        EXPECT_EQ(machine.recorded(), std::vector<std::string>{});
+    }
+}
+
+TEST(CommandLineTest, ChangesWithoutAProfileYetWriteNothingAndSaySo) {
+    Machine machine;
+    machine.set("LANG=ja_JP.UTF-8");
+    const Finished run = machine.run({"--reserve", "DEN", "TOK", "latest", "--connect"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.errors,
+                StartsWith(machine.prefix_line() +
+                           "racefeed: " + machine.prefix.windows_directory().string() +
+                           " に RACEFEED.INI がまだありません。一度ウィンドウを起動すると作られます\n"
+                           "使い方: racefeed"));
+    EXPECT_EQ(machine.profiles(), (std::vector<std::optional<std::string>>{std::nullopt, terminal_profile}));
+}
+
+TEST(CommandLineTest, ReserveThenConnectStartsTheTerminalOnTheNewReservations) {
+    Machine machine;
+    machine.reset_profile({{"成績", "一括", "11000-00-0000"}, {"JRAVAN_LOGIN", "ONLY", "YES"}});
+    machine.add_terminal(Terminal::StandIn);
+    const Finished run = machine.run({"--clear", "--reserve", "DEN", "ALL", "latest", "--connect"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "出馬表　　　　  一括  最新\n");
+    EXPECT_EQ(run.errors, machine.prefix_line());
+    EXPECT_EQ(machine.recorded(), (std::vector<std::string>{"argument RACEFEED",
+                                                            "WINEPREFIX " + machine.prefix.path().string()}));
+    platform::ProfileStore store(machine.prefix.windows_directory());
+    EXPECT_EQ(store.get("RACEFEED.INI", "出馬表", "一括"), "10000-00-0000");
+    EXPECT_EQ(store.get("RACEFEED.INI", "成績", "一括"), "00000-00-0000");
+    EXPECT_EQ(store.get("RACEFEED.INI", "JRAVAN_LOGIN", "ONLY"), "NO");
+
+    // A change that cannot be made starts nothing.
+    const Finished wrong = machine.run({"--reserve", "DEN", "ALL", "96-02-30+1", "--connect"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(machine.recorded().size(), 2u);
+}
+
+// What the program writes to a device that takes nothing is lost: that is a failure, told.
+TEST(CommandLineTest, OutputThatCannotBeWrittenIsAFailureTold) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool looks_for_the_prefix;
+    };
+    const Case cases[] = {
+        {{"--help"}, false},
+        {{"--version"}, false},
+        {{"--list"}, true},
+        {{"--reserve", "jockeys"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        Machine machine;
+        machine.reset_profile({{"出馬表", "東京", "10000-00-0000"}});
+        std::vector<std::string> arguments{"-c", "exec \"$0\" \"$@\" >/dev/full", RACEFEED_PROGRAM};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Finished run = machine.run_program("/bin/sh", arguments, true);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, (c.looks_for_the_prefix ? machine.prefix_line() : "") +
+                                  "racefeed: the output could not be written: No space left on device\n");
     }
 }
 

@@ -6,11 +6,16 @@
 // is there already.
 
 #include "platform/encoding.h"
+#include "platform/profile_store/profile_file.h"
 #include "platform/windows/windows_host.h"
+#include "platform/windows_common/error_text.h"
 #include "platform/windows_common/wide_text.h"
 #include "platform/windows_image.h"
+#include "sample_profile.h"
 #include "support/child_processes.h"
+#include "support/console_columns.h"
 #include "support/files.h"
+#include "support/reset_values.h"
 #include "support/temp_system.h"
 #include "support/windows_programs.h"
 #include "system_profiles.h"
@@ -20,8 +25,13 @@
 
 #include <windows.h>
 
+#include <taskschd.h>
+
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -39,8 +49,14 @@ using test_support::read_file;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
-constexpr const char* usage = "Usage: racefeed [--list | --connect | --help | --version]";
+const std::vector<std::string> usage = {
+    "Usage: racefeed [--list | --connect | --help | --version]",
+    "       racefeed CHANGE... [--connect]",
+    "CHANGE is one of --reserve KIND COURSE CHOICE..., --reserve PERSONNEL,",
+    "--cancel KIND [COURSE], --cancel PERSONNEL and --clear.",
+};
 // What --list prints for the sample profiles (tools/sample_profile.cpp), as on Linux.
 const std::vector<std::string> sample_lines = {
     "騎手（現役）",
@@ -53,10 +69,11 @@ const std::vector<std::string> sample_lines = {
     "競走馬＋出馬表  札幌  １前",
 };
 
+// The lines as a Windows text file holds them.
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
-        text += line + "\n";
+        text += line + "\r\n";
     return text;
 }
 
@@ -74,9 +91,11 @@ std::unique_ptr<Started> start(std::wstring command_line, STARTUPINFOW startup, 
     return test_support::start(std::move(command_line), programs_folder(), startup, inherit_handles, flags);
 }
 
+using test_support::Output;
+
 Finished run_redirected(const std::wstring& command_line, const fs::path& scratch,
-                        DWORD flags = CREATE_NO_WINDOW) {
-    return test_support::run_redirected(command_line, programs_folder(), scratch, flags);
+                        DWORD flags = CREATE_NO_WINDOW, Output output = Output::File) {
+    return test_support::run_redirected(command_line, programs_folder(), scratch, flags, output);
 }
 
 // A console with no window, held open by a program waiting on it, that this process is attached
@@ -200,6 +219,101 @@ TEST(WindowsProgramsFilesTest, NeitherProgramIsVirtualizedAsALegacyTerminalWould
     EXPECT_EQ(host.virtualizes(to_utf8(test_support::stand_in_terminal().wstring())), bits32);
 }
 
+// The task file beside the programs: its text, and the task Task Scheduler's own parser makes of
+// it (ITaskDefinition::put_XmlText), which must take it.
+class TaskFile {
+public:
+    TaskFile() {
+        const std::string bytes = read_file(programs_folder() / "racefeed-task.xml");
+        if (bytes.substr(0, 2) != "\xFF\xFE")
+            throw std::runtime_error("racefeed-task.xml is not UTF-16 with its mark");
+        std::wstring text((bytes.size() - 2) / 2, L'\0');
+        std::memcpy(text.data(), bytes.data() + 2, text.size() * 2);
+        m_text = to_utf8(text);
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ITaskService* service = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                                    reinterpret_cast<void**>(&service))))
+            throw std::runtime_error("no Task Scheduler");
+        const VARIANT none{};
+        const HRESULT connected = service->Connect(none, none, none, none);
+        const HRESULT made = SUCCEEDED(connected) ? service->NewTask(0, &m_task) : connected;
+        service->Release();
+        if (FAILED(made))
+            throw std::runtime_error("no task from Task Scheduler");
+        BSTR xml = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        m_read = m_task->put_XmlText(xml);
+        SysFreeString(xml);
+    }
+    ~TaskFile() {
+        if (m_task)
+            m_task->Release();
+        CoUninitialize();
+    }
+    TaskFile(const TaskFile&) = delete;
+    TaskFile& operator=(const TaskFile&) = delete;
+
+    HRESULT read() const { return m_read; }
+    ITaskDefinition& task() const { return *m_task; }
+    // What the first element `name` holds, as written; "" when there is none.
+    std::string element(const std::string& name) const {
+        const std::size_t open = m_text.find("<" + name + ">");
+        const std::size_t close = m_text.find("</" + name + ">");
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            return {};
+        return m_text.substr(open + name.size() + 2, close - open - name.size() - 2);
+    }
+
+private:
+    std::string m_text;
+    ITaskDefinition* m_task = nullptr;
+    HRESULT m_read = E_FAIL;
+};
+
+// Under Wine, Task Scheduler reads the settings back but not yet the principal, the triggers or
+// the actions: those are read from the text.
+TEST(WindowsProgramsFilesTest, TaskSchedulerTakesTheTaskFileAWeeklyReserveThenConnect) {
+    const TaskFile file;
+    ASSERT_EQ(file.read(), S_OK);
+    ITaskSettings* settings = nullptr;
+    ASSERT_EQ(file.task().get_Settings(&settings), S_OK);
+    VARIANT_BOOL when_available = VARIANT_FALSE, no_battery = VARIANT_TRUE, stop_on_battery = VARIANT_TRUE;
+    settings->get_StartWhenAvailable(&when_available);
+    settings->get_DisallowStartIfOnBatteries(&no_battery);
+    settings->get_StopIfGoingOnBatteries(&stop_on_battery);
+    settings->Release();
+    EXPECT_EQ(when_available, VARIANT_TRUE) << "a missed start is not made up";
+    EXPECT_EQ(no_battery, VARIANT_FALSE) << "it does not start on battery";
+    EXPECT_EQ(stop_on_battery, VARIANT_FALSE) << "it stops on battery";
+
+    // The terminal's window needs the desktop of the user logged on.
+    EXPECT_EQ(file.element("LogonType"), "InteractiveToken");
+    EXPECT_EQ(file.element("StartBoundary"), "2025-01-04T06:00:00"); // a Saturday, local time
+    EXPECT_EQ(file.element("DaysOfWeek"), "\r\n          <Saturday />\r\n        ");
+    const std::string program_files = sizeof(void*) == 8 ? "C:\\Program Files" : "C:\\Program Files (x86)";
+    EXPECT_EQ(file.element("Command"), program_files + "\\RACEFEED\\racefeed.exe");
+    EXPECT_EQ(file.element("Arguments"), "--clear --reserve DEN ALL latest --connect");
+}
+
+// What the task runs, run here through racefeed.com, which takes the same command line.
+TEST_F(WindowsProgramsTest, TheTaskFilesCommandReservesThenStartsTheTerminal) {
+    const TaskFile file;
+    system.make_folders({"C:\\HTERM"});
+    fs::copy_file(test_support::stand_in_terminal(), system.host_path("C:\\HTERM\\HIDETERM.EXE"));
+    profiles.write_samples();
+    const Finished run = run_redirected(L"\"" + (programs_folder() / "racefeed.com").wstring() + L"\" " +
+                                            platform::windows_common::to_wide(file.element("Arguments")),
+                                        scratch, DETACHED_PROCESS);
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.out, "出馬表　　　　  一括  最新\r\n");
+    EXPECT_EQ(run.errors, "");
+    const fs::path record = system.host_path("C:\\HTERM\\started.txt");
+    for (int tries = 0; tries < 100 && test_support::lines_of(record).size() < 2; ++tries)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(test_support::lines_of(record),
+              std::vector<std::string>({"command line C:\\HTERM\\HIDETERM.EXE \"RACEFEED\"", "show 1"}));
+}
+
 TEST_F(WindowsProgramsTest, CmdRunsTheCompanionForRacefeedWhichPrintsOnTheConsoleWithItsStatus) {
     struct Case {
         const char* name;
@@ -211,7 +325,11 @@ TEST_F(WindowsProgramsTest, CmdRunsTheCompanionForRacefeedWhichPrintsOnTheConsol
     const Case cases[] = {
         {"the reservation list", true, L"--list", sample_lines, 0},
         {"no RACEFEED.INI", false, L"--list", {"RACEFEED: RACEFEED.INIが正常に読み込めませんでした"}, 1},
-        {"an unknown option", true, L"--bogus", {"racefeed: unknown argument '--bogus'", usage}, 2},
+        {"an unknown option",
+         true,
+         L"--bogus",
+         {"racefeed: unknown argument '--bogus'", usage[0], usage[1], usage[2], usage[3]},
+         2},
     };
     const HeadlessConsole console;
     for (const Case& c : cases) {
@@ -260,6 +378,149 @@ TEST_F(WindowsProgramsTest, RedirectedTheCompanionWritesTheConsolesCodePageOrUtf
     }
 }
 
+// Every line of `text` ends in CR LF.
+bool lines_end_in_crlf(const std::string& text) {
+    for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
+        if (i == 0 || text[i - 1] != '\r')
+            return false;
+    return !text.empty() && text.back() == '\n';
+}
+
+// The programs speak the system's UI language as this one has it: Wine takes it from the locale,
+// which the suite runs once more as Japanese (LC_ALL=ja_JP.UTF-8) for this test.
+TEST_F(WindowsProgramsTest, TheHelpAndMessagesSpeakTheUILanguageInLinesOf79Columns) {
+    const bool japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+    const char* locale = std::getenv("LC_ALL");
+    if (locale && std::string_view(locale).starts_with("ja")) {
+        ASSERT_TRUE(japanese) << "LC_ALL=" << locale << " gave no Japanese UI language";
+    }
+    profiles.write_samples();
+
+    const Finished help = run_redirected(L"cmd.exe /c \"chcp 65001 >nul & racefeed --help\"", scratch);
+    EXPECT_EQ(help.status, 0u);
+    EXPECT_THAT(help.out, AllOf(StartsWith(japanese ? "使い方: racefeed" : "Usage: racefeed"),
+                                HasSubstr(japanese ? "ファイル: %WINDIR%\\RACEFEED.INI"
+                                                   : "Files: %WINDIR%\\RACEFEED.INI"),
+                                HasSubstr("racefeed --clear --reserve DEN ALL latest --connect")));
+    EXPECT_TRUE(lines_end_in_crlf(help.out));
+    EXPECT_EQ(test_support::lines_wider_than(help.out, 79), std::vector<std::string>{});
+
+    const Finished wrong = run_redirected(
+        L"cmd.exe /c \"chcp 65001 >nul & racefeed --reserve 出馬表 東京 96-02-30+1\"", scratch);
+    EXPECT_EQ(wrong.status, 2u);
+    EXPECT_THAT(wrong.errors,
+                StartsWith(japanese ? "racefeed: 出馬表 東京: 正しい日付を入力してください: 96-02-30"
+                                    : "racefeed: 出馬表 東京: enter a correct date: '96-02-30'"));
+}
+
+// The words of each command line are Japanese, in a process whose ANSI code page (1252) has none
+// of them: they must come from the wide command line. RACEFEED.INI must then hold the sample
+// profile with the values listed written over it, or be as it was.
+TEST_F(WindowsProgramsTest, TheCompanionTakesJapaneseWordsAndChangesTheReservationsInOneStep) {
+    using Values = std::vector<std::array<std::string, 3>>;
+    const Values cleared = test_support::reset_values();
+    std::string wrong_date = "racefeed: 出馬表 東京: enter a correct date: '97-02-30' (YY-MM-DD)\r\n";
+    for (const std::string& line : usage)
+        wrong_date += line + "\r\n";
+    const std::wstring companion = L"\"" + (programs_folder() / "racefeed.com").wstring() + L"\"";
+    struct Case {
+        const char* name;
+        std::wstring command_line;
+        DWORD flags;
+        DWORD status;
+        Values written;
+        ::testing::Matcher<std::string> out;
+        ::testing::Matcher<std::string> errors;
+        bool read_only = false; // RACEFEED.INI
+    };
+    const Case cases[] = {
+        {"three choices for one course, typed in cmd",
+         L"cmd.exe /c \"chcp 65001 >nul & racefeed --reserve 出馬表 札幌 latest １前 96-08-31+3\"",
+         CREATE_NO_WINDOW,
+         0,
+         {{"出馬表", "札幌", "11196-08-3103"}},
+         AllOf(HasSubstr("騎手（現役）\r\n"), HasSubstr("出馬表　　　　  札幌  96-08-31以降03日分\r\n")),
+         ""},
+        {"every course of a kind off",
+         L"cmd.exe /c \"chcp 65001 >nul & racefeed --cancel 競走馬＋出馬表\"",
+         CREATE_NO_WINDOW,
+         0,
+         {{"競走馬＋出馬表", "札幌", "00000-00-0000"}},
+         AllOf(HasSubstr("出馬表　　　　  東京  最新\r\n"), Not(HasSubstr("競走馬＋出馬表"))),
+         ""},
+        {"personnel, with no console",
+         companion + L" --reserve 調教師 --cancel 騎手",
+         DETACHED_PROCESS,
+         0,
+         {{"調教師", "DOWNLOAD", "1"}, {"騎手", "DOWNLOAD", "0"}},
+         StartsWith("調教師（現役）\r\n特別登録馬（競走馬）\r\n出馬表"),
+         ""},
+        {"everything off", L"cmd.exe /c \"racefeed --clear\"", CREATE_NO_WINDOW, 0, cleared, std::string(),
+         ""},
+        {"a wrong date: nothing",
+         L"cmd.exe /c \"chcp 65001 >nul & racefeed --reserve 出馬表 東京 97-02-30+1 --connect\"",
+         CREATE_NO_WINDOW,
+         2,
+         {},
+         std::string(),
+         wrong_date},
+        {"a read-only profile: nothing, told as the window tells it",
+         L"cmd.exe /c \"chcp 65001 >nul & racefeed --reserve 出馬表 東京 latest\"",
+         CREATE_NO_WINDOW,
+         1,
+         {},
+         std::string(),
+         AllOf(
+             StartsWith("RACEFEED: RACEFEED.INIに書き込めなかったため、変更は保存されていません。\r\n"
+                        "ファイル: "),
+             HasSubstr("RACEFEED.INI\r\n理由: " + platform::windows_common::error_text(ERROR_ACCESS_DENIED))),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        profiles.write_samples();
+        const std::string before = profiles.bytes();
+        const fs::path expected = scratch / "expected";
+        fs::create_directories(expected);
+        tools::write_sample_profiles(expected, "C:\\DL");
+        platform::ProfileStore store(expected);
+        for (const auto& [section, key, value] : c.written)
+            store.write("RACEFEED.INI", section, key, value);
+
+        const fs::path file = platform::WindowsHost().windows_directory() / "RACEFEED.INI";
+        if (c.read_only)
+            SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+        const Finished run = run_redirected(c.command_line, scratch, c.flags);
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_THAT(run.out, c.out);
+        EXPECT_THAT(run.errors, c.errors);
+        if (c.status == 0)
+            EXPECT_EQ(read_file(platform::WindowsHost().windows_directory() / "RACEFEED.INI"),
+                      read_file(expected / "RACEFEED.INI"));
+        else
+            EXPECT_EQ(profiles.bytes(), before);
+    }
+}
+
+TEST_F(WindowsProgramsTest, OutputThatCannotBeWrittenIsAFailureTold) {
+    profiles.write_samples();
+    for (const char* program : {"racefeed.com", "racefeed.exe"}) {
+        for (const wchar_t* arguments : {L"--list", L"--help"}) {
+            SCOPED_TRACE(std::string(program) + " " + to_utf8(arguments));
+            const Finished run =
+                run_redirected(L"\"" + (programs_folder() / program).wstring() + L"\" " + arguments, scratch,
+                               CREATE_NO_WINDOW, Output::ClosedPipe);
+            EXPECT_EQ(run.status, 1u);
+            EXPECT_THAT(run.errors, StartsWith("racefeed: the output could not be written: "));
+            // One line, with Windows' own reason in it.
+            EXPECT_EQ(run.errors.find("\r\n"), run.errors.size() - 2);
+            EXPECT_GT(run.errors.size(),
+                      std::string("racefeed: the output could not be written: \r\n").size());
+        }
+    }
+}
+
 TEST_F(WindowsProgramsTest, WithoutAnOptionTheCompanionStartsTheWindowProgramAndReturnsAtOnce) {
     system.make_folders({"C:\\DL"});
     profiles.write_samples();
@@ -296,13 +557,18 @@ TEST_F(WindowsProgramsTest, WithNoConsoleTheWindowProgramShowsAFailedConnectInIt
         const char* name;
         bool racefeed_ini;
         bool terminal;
+        const wchar_t* arguments;
         std::optional<std::string> message; // std::nullopt: the terminal is started, nothing shown
         DWORD status;
     };
+    std::string wrong_date = "racefeed: 出馬表 東京: enter a correct date: '97-02-30' (YY-MM-DD)";
+    for (const std::string& line : usage)
+        wrong_date += "\r\n" + line;
     const Case cases[] = {
-        {"no terminal in its folder", true, false, "秀Termが存在しません", 1},
-        {"no RACEFEED.INI", false, false, "RACEFEED.INIが正常に読み込めませんでした", 1},
-        {"the terminal started", true, true, std::nullopt, 0},
+        {"no terminal in its folder", true, false, L"--connect", "秀Termが存在しません", 1},
+        {"no RACEFEED.INI", false, false, L"--connect", "RACEFEED.INIが正常に読み込めませんでした", 1},
+        {"the terminal started", true, true, L"--connect", std::nullopt, 0},
+        {"a change it cannot make", true, true, L"--reserve 出馬表 東京 97-02-30+1 --connect", wrong_date, 2},
     };
     system.make_folders({"C:\\HTERM"});
     const fs::path terminal = system.host_path("C:\\HTERM\\HIDETERM.EXE");
@@ -315,11 +581,13 @@ TEST_F(WindowsProgramsTest, WithNoConsoleTheWindowProgramShowsAFailedConnectInIt
         if (c.terminal)
             fs::copy_file(test_support::stand_in_terminal(), terminal, fs::copy_options::overwrite_existing);
 
+        const std::vector<std::string> started_before = test_support::lines_of(record);
+
         // As Task Scheduler starts it: no console, no standard handles.
         STARTUPINFOW startup{};
         startup.dwFlags = STARTF_USESTDHANDLES;
-        const auto program =
-            start(L"\"" + (programs_folder() / "racefeed.exe").wstring() + L"\" --connect", startup, false);
+        const auto program = start(
+            L"\"" + (programs_folder() / "racefeed.exe").wstring() + L"\" " + c.arguments, startup, false);
         const HWND box = wait_for([&] { return racefeed_window(program->id(), L"#32770"); },
                                   [&] { return program->status(0ms).has_value(); })
                              .window;
@@ -330,6 +598,8 @@ TEST_F(WindowsProgramsTest, WithNoConsoleTheWindowProgramShowsAFailedConnectInIt
             EXPECT_FALSE(program->status(500ms));
             SetForegroundWindow(box);
             test_support::click_on_screen(GetDlgItem(box, IDOK));
+            EXPECT_TRUE(program->status(30s));
+            EXPECT_EQ(test_support::lines_of(record), started_before);
         } else {
             EXPECT_EQ(box, nullptr) << window_text(GetDlgItem(box, 0xFFFF));
             // Started, not waited for: the record comes a little later.

@@ -67,7 +67,7 @@ std::unique_ptr<Started> start(std::wstring command_line, const std::filesystem:
 }
 
 Finished run_redirected(const std::wstring& command_line, const std::filesystem::path& folder,
-                        const std::filesystem::path& scratch, DWORD flags) {
+                        const std::filesystem::path& scratch, DWORD flags, Output output) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     const std::filesystem::path out = scratch / "out.txt";
     const std::filesystem::path errors = scratch / "errors.txt";
@@ -78,6 +78,12 @@ Finished run_redirected(const std::wstring& command_line, const std::filesystem:
     STARTUPINFOW startup{};
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = create(out);
+    if (output == Output::ClosedPipe) {
+        CloseHandle(startup.hStdOutput);
+        HANDLE reading = nullptr;
+        CreatePipe(&reading, &startup.hStdOutput, &inheritable, 0);
+        CloseHandle(reading);
+    }
     startup.hStdError = create(errors);
     Finished finished;
     {

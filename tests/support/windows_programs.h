@@ -49,10 +49,15 @@ struct Finished {
     std::string errors;
 };
 
+// Where a redirected program's standard output goes: a file, or a pipe nobody reads any more,
+// which takes nothing.
+enum class Output { File, ClosedPipe };
+
 // Runs a command line in `folder`, its standard output and error into files in `scratch`, and
 // waits for it to end. By default it has a console of its own with no window.
 Finished run_redirected(const std::wstring& command_line, const std::filesystem::path& folder,
-                        const std::filesystem::path& scratch, DWORD flags = CREATE_NO_WINDOW);
+                        const std::filesystem::path& scratch, DWORD flags = CREATE_NO_WINDOW,
+                        Output output = Output::File);
 
 struct FoundWindow {
     HWND window = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -8,10 +9,11 @@ namespace platform::windows {
 
 // One of the process's standard streams as an std::ostream of the program's UTF-8 text. A
 // console gets it as characters (WriteConsoleW), so that Japanese shows whatever the console's
-// code page; a file or a pipe gets it in the console's output code page, or in UTF-8, as on
-// Linux, when the process has no console. A process without the handle (a window program
-// started with no console) writes nothing. Whole lines go out as they end, the rest when
-// flushed or at the end.
+// code page; a file or a pipe gets it as a Windows text file holds it, its lines ending in CR
+// LF, in the console's output code page, or in UTF-8, as on Linux, when the process has no
+// console. A process without the handle (a window program started with no console) writes
+// nothing. Whole lines go out as they end, the rest when flushed or at the end; a write that
+// fails is remembered, so that the program can say its output was lost.
 class StandardStream {
 public:
     enum class Handle { Output, Error };
@@ -24,11 +26,17 @@ public:
     bool connected() const;
     std::ostream& stream() { return m_stream; }
 
+    // Flushes the stream; Windows' text of the first write that failed, std::nullopt when all of
+    // it was written (or there was nowhere to write it).
+    std::optional<std::string> finish();
+
 private:
     class Buffer : public std::streambuf {
     public:
         explicit Buffer(void* handle) : m_handle(handle) {}
         void* handle() const { return m_handle; }
+        // The error number of the first write that failed; 0 while none has.
+        unsigned long failure() const { return m_failure; }
 
     protected:
         int_type overflow(int_type character) override;
@@ -37,10 +45,11 @@ private:
 
     private:
         void write_lines();
-        void write(const std::string& text) const;
+        bool write(const std::string& text);
 
         void* m_handle;
         std::string m_pending;
+        unsigned long m_failure = 0;
     };
 
     Buffer m_buffer;

@@ -2,10 +2,14 @@
 
 namespace platform {
 
-std::string_view host_help() {
-    return "Environment: WINEPREFIX names the Wine prefix (otherwise the one holding Hideterm.INI among\n"
-           "~/.wine and the prefixes of Bottles and PlayOnLinux); WINE names the wine program.\n"
-           "See racefeed(1).\n";
+std::string_view host_help(Language language) {
+    if (language == Language::Japanese)
+        return "環境変数: WINEPREFIX は Wine のプレフィックスです（ないときは ~/.wine と\n"
+               "Bottles、PlayOnLinux のプレフィックスのうち Hideterm.INI のあるもの）。WINE は\n"
+               "秀Termを動かす wine のプログラムです。詳しくは racefeed(1) にあります。\n";
+    return "Environment: WINEPREFIX names the Wine prefix (otherwise the one holding\n"
+           "Hideterm.INI among ~/.wine and the prefixes of Bottles and PlayOnLinux); WINE\n"
+           "names the wine program. See racefeed(1).\n";
 }
 
 } // namespace platform
