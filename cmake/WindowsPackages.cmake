@@ -28,6 +28,8 @@ else()
     # Program Files.
     set(racefeed_task_program "C:\\Program Files (x86)\\RACEFEED\\racefeed.exe")
 endif()
+# One upgrade code for both architectures: each package replaces the other.
+set(racefeed_upgrade_code 60C67833-7B31-4597-A072-3943A7B12142)
 set(racefeed_package_name "racefeed-${PROJECT_VERSION}-windows-${racefeed_windows_architecture}")
 set(racefeed_packages "${CMAKE_BINARY_DIR}/packages")
 set(CPACK_GENERATOR ZIP)
@@ -57,8 +59,10 @@ add_custom_target(racefeed_task_file ALL DEPENDS "${racefeed_task_file}")
 install(FILES "${racefeed_task_file}" DESTINATION .)
 
 # The installer takes the files from an installed tree with the icon beside them, named
-# relative to it.
+# relative to it; what wixl cannot say is added to it afterwards (cmake/finish_installer.cmake).
 find_program(RACEFEED_WIXL wixl REQUIRED)
+find_program(RACEFEED_MSIBUILD msibuild REQUIRED)
+set(racefeed_installer "${racefeed_packages}/${racefeed_package_name}.msi")
 configure_file("${PROJECT_SOURCE_DIR}/resources/racefeed.wxs.in" "${CMAKE_BINARY_DIR}/racefeed.wxs" @ONLY)
 set(racefeed_stage "${racefeed_packages}/stage")
 add_custom_target(packages
@@ -67,7 +71,10 @@ add_custom_target(packages
     COMMAND "${CMAKE_COMMAND}" --install "${CMAKE_BINARY_DIR}" --prefix "${racefeed_stage}" --strip
     COMMAND "${CMAKE_COMMAND}" -E copy "${RACEFEED_ICON_FILE}" "${racefeed_stage}"
     COMMAND "${CMAKE_COMMAND}" -E chdir "${racefeed_stage}" "${RACEFEED_WIXL}" -a ${racefeed_windows_architecture}
-            -o "${racefeed_packages}/${racefeed_package_name}.msi" "${CMAKE_BINARY_DIR}/racefeed.wxs"
+            -o "${racefeed_installer}" "${CMAKE_BINARY_DIR}/racefeed.wxs"
+    COMMAND "${CMAKE_COMMAND}" -DMSIBUILD=${RACEFEED_MSIBUILD} -DINSTALLER=${racefeed_installer}
+            -DUPGRADE_CODE=${racefeed_upgrade_code} -DVERSION=${PROJECT_VERSION}
+            -P "${PROJECT_SOURCE_DIR}/cmake/finish_installer.cmake"
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     DEPENDS racefeed racefeed_console racefeed_icon_file racefeed_task_file
     COMMENT "Packing the zip and the installer"

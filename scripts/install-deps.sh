@@ -13,7 +13,7 @@
 #            Wine with its 32-bit side (wine32, from Debian's i386 architecture, which it adds)
 #            and the ja_JP.UTF-8 locale (a test run under it has code page 932 as its ANSI code
 #            page); for the windows, the icon's drawing (rsvg-convert, Python), Wine's own fonts
-#            and a Japanese font, a private X server; for the installer, wixl
+#            and a Japanese font, a private X server; for the installer, wixl and msibuild (msitools)
 set -euo pipefail
 
 group=${1:-run}
@@ -35,7 +35,7 @@ test)
     ;;
 windows)
     packages=(cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686-posix googletest wine64 wine wine32:i386 locales)
-    packages+=(librsvg2-bin python3 fonts-wine fonts-ipafont-gothic xvfb xauth wixl)
+    packages+=(librsvg2-bin python3 fonts-wine fonts-ipafont-gothic xvfb xauth wixl msitools)
     ;;
 *)
     echo "usage: $0 [run|package|test|windows]" >&2

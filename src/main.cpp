@@ -6,6 +6,7 @@
 #include "platform/windows/arguments.h"
 #include "platform/windows/standard_stream.h"
 #include "platform/windows/windows_host.h"
+#include "platform/windows_common/system_library.h"
 #ifdef RACEFEED_CONSOLE_COMPANION
 #include "platform/error.h"
 #include "platform/windows/window_program.h"
@@ -90,6 +91,8 @@ int run(const racefeed::CommandLine& line, char** argv, std::ostream& out, std::
 
 int main([[maybe_unused]] int argc, char** argv) {
 #ifdef _WIN32
+    // Before anything loads a library: the program may sit in a folder of downloads.
+    platform::windows_common::search_system_folder_only();
     const racefeed::CommandLine line = racefeed::parse_command_line(platform::windows::program_arguments());
     platform::windows::StandardStream out(platform::windows::StandardStream::Handle::Output);
     platform::windows::StandardStream errors(platform::windows::StandardStream::Handle::Error);

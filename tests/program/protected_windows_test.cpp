@@ -87,11 +87,12 @@ std::vector<std::string> listed_from_the_file() {
         test_support::run_redirected(L"\"" + (programs_folder() / "racefeed.com").wstring() + L"\" --list",
                                      programs_folder(), scratch, DETACHED_PROCESS);
     EXPECT_EQ(run.status, 0u) << run.errors;
+    // A Windows text file: each line ends in CR LF.
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < run.out.size();) {
-        const std::size_t end = run.out.find('\n', start);
+        const std::size_t end = run.out.find("\r\n", start);
         lines.push_back(run.out.substr(start, end - start));
-        start = end == std::string::npos ? run.out.size() : end + 1;
+        start = end == std::string::npos ? run.out.size() : end + 2;
     }
     return lines;
 }

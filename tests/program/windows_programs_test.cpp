@@ -18,6 +18,7 @@
 #include "support/reset_values.h"
 #include "support/temp_system.h"
 #include "support/windows_programs.h"
+#include "system_profiles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -76,13 +77,8 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-// The folder that holds racefeed.exe and racefeed.com, found from this test program's own.
-fs::path programs_folder() {
-    std::wstring self(MAX_PATH, L'\0');
-    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-    return (fs::path(self).parent_path() / RACEFEED_PROGRAMS_FOLDER).lexically_normal();
-}
-
+using program_tests::programs_folder;
+using program_tests::SystemProfiles;
 using test_support::Finished;
 using test_support::FoundWindow;
 using test_support::Output;
@@ -100,43 +96,6 @@ Finished run_redirected(const std::wstring& command_line, const fs::path& scratc
                         DWORD flags = CREATE_NO_WINDOW, Output output = Output::File) {
     return test_support::run_redirected(command_line, programs_folder(), scratch, flags, output);
 }
-
-// RACEFEED.INI and Hideterm.INI in the system's Windows directory, where the programs look, for
-// one test: the test's own, removed again at the end.
-class SystemProfiles {
-public:
-    SystemProfiles() {
-        for (const char* name : names)
-            if (fs::exists(m_directory / name))
-                throw std::runtime_error((m_directory / name).string() +
-                                         " is there already; the test would not touch it");
-    }
-    ~SystemProfiles() {
-        for (const char* name : names)
-            remove(name);
-    }
-    SystemProfiles(const SystemProfiles&) = delete;
-    SystemProfiles& operator=(const SystemProfiles&) = delete;
-
-    // The snapshots' profiles: eight lines of reservations, the terminal in C:\HTERM, downloads
-    // into C:\DL.
-    void write_samples() const { tools::write_sample_profiles(m_directory, "C:\\DL"); }
-    void remove(const char* name) const {
-        std::error_code ignored;
-        fs::remove(m_directory / name, ignored);
-    }
-    // Both files' bytes, one after the other, "(none)" for a missing one.
-    std::string bytes() const {
-        std::string all;
-        for (const char* name : names)
-            all += fs::exists(m_directory / name) ? read_file(m_directory / name) + "\n--\n" : "(none)\n--\n";
-        return all;
-    }
-
-private:
-    static constexpr const char* names[] = {"RACEFEED.INI", "Hideterm.INI"};
-    fs::path m_directory = platform::WindowsHost().windows_directory();
-};
 
 // A console with no window, held open by a program waiting on it, that this process is attached
 // to while the object lives: the programs it runs there print on it, and the test reads the

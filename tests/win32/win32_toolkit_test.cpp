@@ -1,3 +1,4 @@
+#include "platform/win32/dpi.h"
 #include "win32_program.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,34 @@ TEST_F(Win32ToolkitTest, WindowsFollowTheirMonitorsDpiAndHaveTheTitleBarsTheirFo
         [&](FormWindow& version) { version_style = GetWindowLongPtrW(version.handle(), GWL_STYLE); },
         [&] { choose_menu_item("VER"); });
     EXPECT_EQ(version_style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+}
+
+// Before Windows 10 1607 there are no DPI calls of a window, and before 8.1 none of a monitor:
+// what the program falls back on there gives what the newest calls give at the system's DPI,
+// and icon sizes scaled to another. (Frames stay at the system's DPI there: no comparison.)
+TEST_F(Win32ToolkitTest, TheDpiCallsOfOlderWindowsGiveWhatTheNewestGive) {
+    using platform::win32::ScreenDpi;
+    open_main();
+    const HWND handle = main_window->handle();
+    const ScreenDpi& newest = ScreenDpi::system();
+    const int dpi = newest.system_dpi();
+    ASSERT_EQ(dpi, 96);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(handle, GWL_STYLE));
+    for (const ScreenDpi::Calls calls : {ScreenDpi::Calls::UpToWindows81, ScreenDpi::Calls::UpToWindows7}) {
+        SCOPED_TRACE(calls == ScreenDpi::Calls::UpToWindows81 ? "8.1" : "7");
+        const ScreenDpi older(calls);
+        EXPECT_EQ(older.system_dpi(), dpi);
+        EXPECT_EQ(older.window_dpi(handle), newest.window_dpi(handle));
+        for (const bool menu : {true, false}) {
+            const RECT client{0, 0, 419, 336};
+            const RECT got = older.window_rect(client, style, menu, 0, dpi);
+            const RECT wanted = newest.window_rect(client, style, menu, 0, dpi);
+            EXPECT_TRUE(EqualRect(&got, &wanted)) << menu;
+        }
+        for (const int metric : {SM_CXSMICON, SM_CXICON})
+            for (const int at : {dpi, 2 * dpi})
+                EXPECT_EQ(older.metric(metric, at), newest.metric(metric, at)) << metric << " at " << at;
+    }
 }
 
 TEST_F(Win32ToolkitTest, ANewDpiRedrawsTheWindowAndItsControlsAtIt) {

@@ -4,6 +4,7 @@
 #include "platform/ui/form.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/look.h"
+#include "platform/windows_common/system_library.h"
 
 #include <objbase.h>
 #include <oleacc.h>
@@ -15,6 +16,16 @@
 namespace platform::win32 {
 
 namespace {
+
+using windows_common::system_function;
+
+// COM and the accessible objects are loaded the first time a screen reader asks, from the
+// system folder, so that a start without one does not wait for them.
+BSTR allocate_string(const std::wstring& text) {
+    static const auto allocate =
+        system_function<decltype(SysAllocStringLen)>(L"oleaut32.dll", "SysAllocStringLen");
+    return allocate ? allocate(text.data(), static_cast<UINT>(text.size())) : nullptr;
+}
 
 // What the program says about one of its windows now.
 struct Said {
@@ -139,8 +150,7 @@ public:
         *name = nullptr;
         if (said->name.empty())
             return S_FALSE;
-        const std::wstring wide = to_wide(said->name);
-        *name = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+        *name = allocate_string(to_wide(said->name));
         return *name ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
@@ -241,8 +251,9 @@ namespace {
 // screen reader asks: the objects go to it through COM, and their calls come back on this
 // thread. It stays joined until it ends. Joined at the start, every start would load COM.
 void join_apartment() {
+    static const auto initialize = system_function<decltype(CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
     thread_local const bool joined =
-        SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+        initialize && SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
     (void)joined;
 }
 
@@ -252,16 +263,22 @@ bool answer_get_object(HWND handle, WPARAM flags, LPARAM object_id, LRESULT& res
     // The id is a DWORD; on 64-bit Windows the lParam may carry it sign-extended or not.
     if (static_cast<DWORD>(object_id) != static_cast<DWORD>(OBJID_CLIENT) || !said_about(handle))
         return false;
+    static const auto create_object =
+        system_function<decltype(CreateStdAccessibleObject)>(L"oleacc.dll", "CreateStdAccessibleObject");
+    static const auto reference_to =
+        system_function<decltype(LresultFromObject)>(L"oleacc.dll", "LresultFromObject");
+    if (!create_object || !reference_to)
+        return false;
     join_apartment();
     IAccessible* system = nullptr;
-    if (FAILED(CreateStdAccessibleObject(handle, OBJID_CLIENT, __uuidof(IAccessible),
-                                         reinterpret_cast<void**>(&system))) ||
+    if (FAILED(
+            create_object(handle, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&system))) ||
         !system)
         return false;
     auto* accessible = new AccessibleWindow(handle, system);
     // The result holds references of its own; ours goes.
     const LRESULT reference =
-        LresultFromObject(__uuidof(IAccessible), flags, static_cast<IAccessible*>(accessible));
+        reference_to(__uuidof(IAccessible), flags, static_cast<IAccessible*>(accessible));
     accessible->Release();
     // Without a reference (COM not ready on this thread) the system's own object is better than none.
     if (reference < 0)

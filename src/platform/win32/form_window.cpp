@@ -2,6 +2,7 @@
 
 #include "platform/win32/accessible.h"
 #include "platform/win32/control_view.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/look.h"
 #include "platform/win32/menu_bar.h"
 #include "platform/win32/resources.h"
@@ -54,14 +55,14 @@ FormWindow::FormWindow(Win32Toolkit& toolkit, ui::Form& form, HWND owner)
     // change to a window already made is a round of messages that every start would pay.
     if (!form.menus().empty())
         m_menus = std::make_unique<MenuBar>(*this);
-    const int system_dpi = static_cast<int>(GetDpiForSystem());
+    const int system_dpi = ScreenDpi::system().system_dpi();
     const SIZE frame = expected_frame_pixels(form, system_dpi);
     CreateWindowExW(0, window_class, to_wide(form.caption()).c_str(), window_style(form.design().buttons),
                     to_pixels(form.left(), system_dpi), to_pixels(form.top(), system_dpi),
                     to_pixels(form.design().client.width, system_dpi) + frame.cx,
                     to_pixels(form.design().client.height, system_dpi) + frame.cy, owner,
                     m_menus ? m_menus->handle() : nullptr, GetModuleHandleW(nullptr), this);
-    m_dpi = static_cast<int>(GetDpiForWindow(m_handle));
+    m_dpi = ScreenDpi::system().window_dpi(m_handle);
     make_views();
     apply_icon();
     fit_window(nullptr);
@@ -165,9 +166,8 @@ SIZE FormWindow::frame_pixels() const {
 }
 
 SIZE FormWindow::expected_frame_pixels(const ui::Form& form, int dpi) {
-    RECT outer{0, 0, 0, 0};
-    AdjustWindowRectExForDpi(&outer, window_style(form.design().buttons), !form.menus().empty(), 0,
-                             static_cast<UINT>(dpi));
+    const RECT outer = ScreenDpi::system().window_rect({0, 0, 0, 0}, window_style(form.design().buttons),
+                                                       !form.menus().empty(), 0, dpi);
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
@@ -175,10 +175,9 @@ void FormWindow::fit_window(const RECT* suggested) {
     const ui::Size& client = m_form->design().client;
     const int width = to_pixels(client.width, m_dpi);
     const int height = to_pixels(client.height, m_dpi);
-    RECT outer{0, 0, width, height};
-    AdjustWindowRectExForDpi(&outer, static_cast<DWORD>(GetWindowLongPtrW(m_handle, GWL_STYLE)),
-                             m_menus != nullptr, static_cast<DWORD>(GetWindowLongPtrW(m_handle, GWL_EXSTYLE)),
-                             static_cast<UINT>(m_dpi));
+    const RECT outer = ScreenDpi::system().window_rect(
+        {0, 0, width, height}, static_cast<DWORD>(GetWindowLongPtrW(m_handle, GWL_STYLE)), m_menus != nullptr,
+        static_cast<DWORD>(GetWindowLongPtrW(m_handle, GWL_EXSTYLE)), m_dpi);
     RECT now{};
     GetWindowRect(m_handle, &now);
     const POINT origin = suggested ? POINT{suggested->left, suggested->top} : POINT{now.left, now.top};
@@ -208,11 +207,11 @@ void FormWindow::apply_icon() {
     if (!m_form->design().shows_icon)
         return;
     Resources& resources = m_toolkit.resources();
-    const auto dpi = static_cast<UINT>(m_dpi);
+    const ScreenDpi& screen = ScreenDpi::system();
     SendMessageW(m_handle, WM_SETICON, ICON_SMALL,
-                 reinterpret_cast<LPARAM>(resources.program_icon(GetSystemMetricsForDpi(SM_CXSMICON, dpi))));
+                 reinterpret_cast<LPARAM>(resources.program_icon(screen.metric(SM_CXSMICON, m_dpi))));
     SendMessageW(m_handle, WM_SETICON, ICON_BIG,
-                 reinterpret_cast<LPARAM>(resources.program_icon(GetSystemMetricsForDpi(SM_CXICON, dpi))));
+                 reinterpret_cast<LPARAM>(resources.program_icon(screen.metric(SM_CXICON, m_dpi))));
 }
 
 void FormWindow::show() {
@@ -248,7 +247,7 @@ void FormWindow::follow_caption() {
 }
 
 void FormWindow::follow_place() {
-    const int system_dpi = static_cast<int>(GetDpiForSystem());
+    const int system_dpi = ScreenDpi::system().system_dpi();
     SetWindowPos(m_handle, nullptr, to_pixels(m_form->left(), system_dpi),
                  to_pixels(m_form->top(), system_dpi), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

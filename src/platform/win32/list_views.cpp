@@ -1,6 +1,7 @@
 #include "platform/ui/drive_list.h"
 #include "platform/ui/folder_list.h"
 #include "platform/win32/control_view.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/look.h"
 #include "platform/win32/resources.h"
@@ -239,7 +240,7 @@ public:
 private:
     static constexpr int indent_pixels = 12; // at 96 dpi
 
-    int icon_size() const { return GetSystemMetricsForDpi(SM_CXSMICON, static_cast<UINT>(window().dpi())); }
+    int icon_size() const { return ScreenDpi::system().metric(SM_CXSMICON, window().dpi()); }
 
     int line_height() const {
         HDC dc = GetDC(handle());

@@ -1,6 +1,7 @@
 #include "platform/win32/resources.h"
 
 #include "platform/win32/look.h"
+#include "platform/windows_common/system_library.h"
 
 #include <commctrl.h>
 #include <optional>
@@ -63,6 +64,8 @@ HICON Resources::program_icon(int pixels) {
 
 namespace {
 
+using windows_common::system_function;
+
 // Where the shell keeps a stock icon: a file and an index into it (negative: a resource number).
 struct IconLocation {
     std::wstring file;
@@ -70,10 +73,13 @@ struct IconLocation {
     friend bool operator==(const IconLocation&, const IconLocation&) = default;
 };
 
+// The shell is loaded, from the system folder, only when the folder dialog first shows.
 std::optional<IconLocation> stock_icon(SHSTOCKICONID id) {
+    static const auto locate =
+        system_function<decltype(SHGetStockIconInfo)>(L"shell32.dll", "SHGetStockIconInfo");
     SHSTOCKICONINFO info{};
     info.cbSize = sizeof info;
-    if (FAILED(SHGetStockIconInfo(id, SHGSI_ICONLOCATION, &info)))
+    if (!locate || FAILED(locate(id, SHGSI_ICONLOCATION, &info)))
         return std::nullopt;
     return IconLocation{info.szPath, info.iIcon};
 }
@@ -94,10 +100,12 @@ HICON Resources::folder_icon(FolderIcon look, int pixels) {
     HICON icon = nullptr;
     // Drawn at the size this DPI needs; the shell's ready-made small icon is for the system
     // DPI only.
-    if (location) {
+    static const auto extract =
+        system_function<decltype(SHDefExtractIconW)>(L"shell32.dll", "SHDefExtractIconW");
+    if (location && extract) {
         HICON large = nullptr;
-        if (SHDefExtractIconW(location->file.c_str(), location->index, 0, &large, &icon,
-                              MAKELONG(pixels, pixels)) != S_OK)
+        if (extract(location->file.c_str(), location->index, 0, &large, &icon, MAKELONG(pixels, pixels)) !=
+            S_OK)
             icon = nullptr;
         if (large)
             DestroyIcon(large);

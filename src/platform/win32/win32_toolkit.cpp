@@ -1,6 +1,7 @@
 #include "platform/win32/win32_toolkit.h"
 
 #include "platform/error.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/look.h"
 #include "platform/win32/resources.h"
@@ -132,7 +133,7 @@ void Win32Toolkit::message_box(std::string_view text, std::string_view title) {
 }
 
 ui::Size Win32Toolkit::screen_size() const {
-    const int dpi = static_cast<int>(GetDpiForSystem());
+    const int dpi = ScreenDpi::system().system_dpi();
     return {to_twips(GetSystemMetrics(SM_CXSCREEN), dpi), to_twips(GetSystemMetrics(SM_CYSCREEN), dpi)};
 }
 
@@ -141,7 +142,7 @@ ui::Size Win32Toolkit::frame_extent(const ui::Form& form) const {
         const SIZE frame = shown->frame_pixels();
         return {to_twips(frame.cx, shown->dpi()), to_twips(frame.cy, shown->dpi())};
     }
-    const int dpi = static_cast<int>(GetDpiForSystem());
+    const int dpi = ScreenDpi::system().system_dpi();
     const SIZE frame = FormWindow::expected_frame_pixels(form, dpi);
     return {to_twips(frame.cx, dpi), to_twips(frame.cy, dpi)};
 }
