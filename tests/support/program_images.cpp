@@ -38,10 +38,10 @@ std::string resource_table(const std::string& manifest, std::uint32_t id) {
 
 } // namespace
 
-std::string program_image(const ProgramImageSpec& spec) {
-    const bool wide = spec.bits == ProgramImageSpec::Bits::Bits64;
+std::string program_image(const ProgramImageSpec& shape) {
+    const bool wide = shape.bits == ProgramImageSpec::Bits::Bits64;
     const std::uint32_t optional_size = wide ? 240 : 224;
-    const std::string resources = spec.manifest ? resource_table(*spec.manifest, spec.manifest_id) : "";
+    const std::string resources = shape.manifest ? resource_table(*shape.manifest, shape.manifest_id) : "";
     const std::uint32_t raw_size =
         static_cast<std::uint32_t>((resources.size() + file_alignment - 1) / file_alignment * file_alignment);
     std::string image(section_file_offset + raw_size, '\0');
@@ -60,7 +60,7 @@ std::string program_image(const ProgramImageSpec& spec) {
     put16(image, optional, wide ? 0x20B : 0x10B);
     const std::size_t count_at = optional + (wide ? 108 : 92);
     put32(image, count_at, 16);
-    if (spec.manifest) {
+    if (shape.manifest) {
         put32(image, count_at + 4 + 2 * 8, section_address);
         put32(image, count_at + 4 + 2 * 8 + 4, static_cast<std::uint32_t>(resources.size()));
     }

@@ -16,7 +16,7 @@ struct ProgramImageSpec {
     std::optional<std::string> manifest;
     std::uint32_t manifest_id = 1; // the process's manifest; 2 is a DLL's
 };
-std::string program_image(const ProgramImageSpec& spec);
+std::string program_image(const ProgramImageSpec& shape);
 
 // Manifests: with an execution level (as every program made for Windows since Vista has), and
 // without one (common controls only, as a program of before).
