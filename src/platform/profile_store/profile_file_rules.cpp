@@ -47,9 +47,16 @@ ReadCheck check_read(const FileStamp& stamp, std::size_t bytes_read, std::int64_
 }
 
 std::chrono::nanoseconds quiet_wait(const FileStamp& stamp, std::int64_t now) {
+    using std::chrono::milliseconds;
     const std::chrono::nanoseconds left(stamp.modified + std::chrono::nanoseconds(quiet_period).count() -
                                         now);
-    return std::clamp<std::chrono::nanoseconds>(left, std::chrono::nanoseconds(0), quiet_period);
+    if (left <= std::chrono::nanoseconds(0))
+        return std::chrono::nanoseconds(0);
+    // In whole milliseconds, and one more: under Windows and Wine a sleep of less than a
+    // millisecond ends at once, so that a wait for the last fraction of the period would end
+    // before it, again and again, until the waits allowed were spent on a file nobody touched.
+    return std::min<std::chrono::nanoseconds>(std::chrono::ceil<milliseconds>(left) + milliseconds(1),
+                                              quiet_period + milliseconds(1));
 }
 
 std::int64_t marked_write_time(std::int64_t modified, std::int64_t tick) {

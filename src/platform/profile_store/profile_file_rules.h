@@ -88,7 +88,8 @@ inline constexpr int max_quiet_waits = 10;
 ReadCheck check_read(const FileStamp& stamp, std::size_t bytes_read, std::int64_t opened);
 
 // How long a read found Rewriting at `now` waits before it reads the file again: until its bytes
-// are quiet_period old, at most that period.
+// are quiet_period old, in whole milliseconds and one more (no sleep is shorter on every host),
+// at most that period and the millisecond; nothing once they are.
 std::chrono::nanoseconds quiet_wait(const FileStamp& stamp, std::int64_t now);
 
 // The write time a writer gives the file it has just written: one `tick` (the file system's

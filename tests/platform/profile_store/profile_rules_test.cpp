@@ -62,10 +62,17 @@ TEST(ProfileFileRules, ReadsAreTrustedWhenNothingCanHaveChangedThem) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(files::check_read(c.stamp, c.bytes_read, opened), c.expected);
     }
-    // A file found Rewriting is read again once its bytes are quiet_period old.
-    EXPECT_EQ(files::quiet_wait(just_written, opened), files::quiet_period - std::chrono::milliseconds(10));
+    // A file found Rewriting is read again once its bytes are quiet_period old, the wait in whole
+    // milliseconds and one more, so that the last fraction of the period is waited for too: a
+    // shorter sleep ends at once under Windows.
+    using std::chrono::milliseconds;
+    EXPECT_EQ(files::quiet_wait(just_written, opened), files::quiet_period - milliseconds(9));
+    files::FileStamp almost_quiet = old_file;
+    almost_quiet.modified = almost_quiet.changed =
+        opened - std::chrono::nanoseconds(files::quiet_period - std::chrono::microseconds(400)).count();
+    EXPECT_EQ(files::quiet_wait(almost_quiet, opened), milliseconds(2));
     EXPECT_EQ(files::quiet_wait(written_before, opened), std::chrono::nanoseconds(0));
-    EXPECT_EQ(files::quiet_wait(in_the_future, opened), files::quiet_period);
+    EXPECT_EQ(files::quiet_wait(in_the_future, opened), files::quiet_period + milliseconds(1));
     EXPECT_TRUE(files::may_be_filling(0));
     EXPECT_TRUE(files::may_be_filling(8192));
     EXPECT_FALSE(files::may_be_filling(8193));
