@@ -64,12 +64,9 @@ struct Actions : ::testing::Test {
     // The file the store's single writes leave of `bytes`, one after the other.
     std::string written_one_by_one(const std::vector<Write>& writes) {
         app.system.write_windows_file("COPY.INI", before);
-        // The expectation's own writes, on a machine busy enough to keep a file changing past the
-        // store's bounds now and then: one that is refused is made again once.
         for (const Write& write : writes) {
-            platform::FileResult written = app.store.write("COPY.INI", write.section, write.key, write.value);
-            if (!written)
-                written = app.store.write("COPY.INI", write.section, write.key, write.value);
+            const platform::FileResult written =
+                app.store.write("COPY.INI", write.section, write.key, write.value);
             EXPECT_TRUE(written) << write.key << ": " << written.reason();
         }
         std::string bytes = app.system.read_windows_file("COPY.INI");
