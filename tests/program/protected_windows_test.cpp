@@ -11,8 +11,8 @@
 #include "platform/windows_common/error_text.h"
 #include "platform/windows_common/wide_text.h"
 #include "program/program.h"
-#include "sample_profile.h"
 #include "support/files.h"
+#include "support/sample_profile.h"
 #include "support/windows_programs.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ using test_support::window_text;
 // with the keep-state switch turned off since ("reset"), or none ("first-start").
 int lay(std::string_view name, const fs::path& folder) {
     fs::create_directories(folder);
-    tools::write_sample_profiles(folder, "C:\\DL");
+    test_support::write_sample_profiles(folder, "C:\\DL");
     if (name == "first-start") {
         fs::remove(folder / "RACEFEED.INI");
         return 0;

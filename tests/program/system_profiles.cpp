@@ -1,8 +1,8 @@
 #include "system_profiles.h"
 
 #include "platform/windows/windows_host.h"
-#include "sample_profile.h"
 #include "support/files.h"
+#include "support/sample_profile.h"
 
 #include <windows.h>
 
@@ -31,7 +31,7 @@ SystemProfiles::~SystemProfiles() {
 }
 
 void SystemProfiles::write_samples() const {
-    tools::write_sample_profiles(m_directory, "C:\\DL");
+    test_support::write_sample_profiles(m_directory, "C:\\DL");
 }
 
 void SystemProfiles::remove(const char* name) const {

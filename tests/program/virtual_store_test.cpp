@@ -15,9 +15,9 @@
 #include "platform/windows/windows_host.h"
 #include "platform/windows_common/wide_text.h"
 #include "program/program.h"
-#include "sample_profile.h"
 #include "support/files.h"
 #include "support/program_images.h"
+#include "support/sample_profile.h"
 #include "support/temp_system.h"
 #include "support/windows_programs.h"
 
@@ -94,7 +94,7 @@ protected:
     // A kept profile, complete, so that the start-up's only write is the connect-only switch
     // back to NO, and the terminal's profile naming `terminal`.
     void install(Terminal terminal) const {
-        tools::write_sample_profiles(system.windows_directory(), R"(C:\RFVS\DL)");
+        test_support::write_sample_profiles(system.windows_directory(), R"(C:\RFVS\DL)");
         platform::ProfileStore plain(system.windows_directory());
         plain.write("Hideterm.INI", "HideTerm", "ExeDir", folder_of(terminal));
         plain.write("RACEFEED.INI", "DOWNLOAD", "PATH", R"(C:\RFVS\DL)");

@@ -11,11 +11,11 @@
 #include "platform/windows_common/error_text.h"
 #include "platform/windows_common/wide_text.h"
 #include "platform/windows_image.h"
-#include "sample_profile.h"
 #include "support/child_processes.h"
 #include "support/console_columns.h"
 #include "support/files.h"
 #include "support/reset_values.h"
+#include "support/sample_profile.h"
 #include "support/temp_system.h"
 #include "support/windows_programs.h"
 #include "system_profiles.h"
@@ -57,7 +57,7 @@ const std::vector<std::string> usage = {
     "CHANGE is one of --reserve KIND COURSE CHOICE..., --reserve PERSONNEL,",
     "--cancel KIND [COURSE], --cancel PERSONNEL and --clear.",
 };
-// What --list prints for the sample profiles (tools/sample_profile.cpp), as on Linux.
+// What --list prints for the sample profiles (support/sample_profile.cpp), as on Linux.
 const std::vector<std::string> sample_lines = {
     "騎手（現役）",
     "特別登録馬（競走馬）",
@@ -481,7 +481,7 @@ TEST_F(WindowsProgramsTest, TheCompanionTakesJapaneseWordsAndChangesTheReservati
         const std::string before = profiles.bytes();
         const fs::path expected = scratch / "expected";
         fs::create_directories(expected);
-        tools::write_sample_profiles(expected, "C:\\DL");
+        test_support::write_sample_profiles(expected, "C:\\DL");
         platform::ProfileStore store(expected);
         for (const auto& [section, key, value] : c.written)
             store.write("RACEFEED.INI", section, key, value);

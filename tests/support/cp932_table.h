@@ -11,7 +11,7 @@
 // Code page 932 as the program converts it, in two digests: every byte sequence that is one
 // character (the single bytes, each first byte with each second byte) and the code point it
 // reads as; every code point of the basic plane that code page 932 holds and the bytes it is
-// written as. Both builds must give the same digests; tools/cp932_digest prints them (and the
+// written as. Both builds must give the same digests; tools/dev/cp932_digest prints them (and the
 // table behind them) for the build it runs in.
 namespace cp932_table {
 

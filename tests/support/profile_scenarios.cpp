@@ -1,4 +1,4 @@
-#include "profile_scenarios.h"
+#include "support/profile_scenarios.h"
 
 #include "platform/encoding.h"
 #include "platform/profile_store/profile_file.h"

@@ -1,4 +1,4 @@
-#include "sample_profile.h"
+#include "support/sample_profile.h"
 
 #include "platform/profile_store/profile_file.h"
 #include "profile/reservation_code.h"
@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace tools {
+namespace test_support {
 
 namespace {
 
@@ -41,4 +41,4 @@ void write_sample_profiles(const std::filesystem::path& windows_directory, std::
     store.write("RACEFEED.INI", "特別登録馬", "DOWNLOAD", "01");
 }
 
-} // namespace tools
+} // namespace test_support

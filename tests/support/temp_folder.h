@@ -1,26 +1,17 @@
 #pragma once
 
 #include <filesystem>
-#include <random>
-#include <string>
 #include <string_view>
 
-namespace tools {
+namespace test_support {
 
-// A fresh folder under the system's temporary folder, removed again with the object.
+// A fresh empty folder under the system's temporary folder, its name starting with `prefix`,
+// removed again with the object, read-only parts included. The tests and the tools that work on
+// files of their own make one each.
 class TempFolder {
 public:
-    explicit TempFolder(std::string_view prefix) {
-        std::random_device random;
-        do {
-            m_path =
-                std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(random()));
-        } while (!std::filesystem::create_directory(m_path));
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
+    explicit TempFolder(std::string_view prefix = "racefeed-test-");
+    ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
@@ -30,4 +21,4 @@ private:
     std::filesystem::path m_path;
 };
 
-} // namespace tools
+} // namespace test_support

@@ -1,4 +1,4 @@
-#include "win32_driving.h"
+#include "support/win32_driving.h"
 
 #include "platform/win32/look.h"
 
@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-namespace tools::win32 {
+namespace test_support::win32 {
 
 namespace {
 
@@ -344,4 +344,4 @@ bool save_png(platform::win32::Win32Toolkit& toolkit, HWND window, const std::fi
     return saved;
 }
 
-} // namespace tools::win32
+} // namespace test_support::win32

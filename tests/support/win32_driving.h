@@ -15,7 +15,7 @@
 // Driving the Win32 windows from the program's own thread, as the tests and the snapshot tool
 // do: actions run from timers inside whatever message loop is running (a modal window's, a
 // message box's, a menu's), and the windows are found by their forms' names.
-namespace tools::win32 {
+namespace test_support::win32 {
 
 // An action waiting for its timer. It is called off when this goes before it has run: actions
 // reach the locals of the code that scheduled them, which are gone once that code has returned
@@ -98,4 +98,4 @@ ScreenPicture settled_picture(platform::win32::Win32Toolkit& toolkit, HWND windo
 // The same as a PNG file.
 bool save_png(platform::win32::Win32Toolkit& toolkit, HWND window, const std::filesystem::path& file);
 
-} // namespace tools::win32
+} // namespace test_support::win32

@@ -11,7 +11,8 @@
 #include "platform/wine/wine_host.h"
 #include "profile/tables.h"
 #include "program/program.h"
-#include "sample_prefix.h"
+#include "support/sample_profile.h"
+#include "support/temp_prefix.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -48,7 +49,9 @@ void click(QWidget& widget) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 30;
-    const tools::SamplePrefix prefix;
+    const test_support::TempPrefix prefix;
+    std::filesystem::create_directories(prefix.drive_c() / "DL" / "HYO");
+    test_support::write_sample_profiles(prefix.windows_directory(), "C:\\DL");
     platform::qt::QtToolkit toolkit(1, argv);
     const platform::WineHost host(prefix.path());
     racefeed::Program program(host, toolkit);

@@ -1,7 +1,7 @@
 // racefeed_win32_bench_editor_ok [ROUNDS]: the course editor's OK that changes all eleven courses,
 // in the Win32 windows, timed as a user meets it beside one durable replace of the same file
 // (bench_editor_ok.h), on a temporary Windows directory with sample reservations. Default 30
-// rounds. Run under Wine by tools/bench_editor_ok.sh.
+// rounds. Run under Wine by tools/bench/bench_editor_ok.sh.
 
 #include "app/frm_main.h"
 #include "bench_editor_ok.h"
@@ -10,26 +10,26 @@
 #include "platform/windows/windows_host.h"
 #include "profile/tables.h"
 #include "program/program.h"
-#include "sample_profile.h"
-#include "temp_folder.h"
-#include "win32_driving.h"
+#include "support/sample_profile.h"
+#include "support/temp_folder.h"
+#include "support/win32_driving.h"
 
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-namespace driving = tools::win32;
+namespace driving = test_support::win32;
 namespace ui = platform::ui;
 
 } // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 30;
-    const tools::TempFolder sample("racefeed-sample-");
+    const test_support::TempFolder sample("racefeed-sample-");
     const auto windows_directory = sample.path() / "windows";
     std::filesystem::create_directories(windows_directory);
-    tools::write_sample_profiles(windows_directory, "C:\\DL");
+    test_support::write_sample_profiles(windows_directory, "C:\\DL");
     const platform::WindowsHost host(windows_directory);
     platform::win32::Win32Toolkit toolkit;
     racefeed::Program program(host, toolkit);

@@ -10,7 +10,7 @@
 // fresh machine and on a kept profile.
 // Each row takes turns with its floor in blocks of calls (bench_turns.h): medians of the
 // rounds, their ranges, the ratios. Run it under Wine with the ANSI code page 932
-// (tools/bench_kernel32.sh).
+// (tools/bench/bench_kernel32.sh).
 
 #include "app/startup.h"
 #include "bench_turns.h"

@@ -7,13 +7,13 @@
 # prefix. They take turns, a few starts each, so that a machine whose speed changes during the
 # run slows all alike; each profile is put in place before each start, untimed. Prints the median
 # of each with the fastest and slowest start, and the ratios of the medians.
-#   tools/bench_startup.sh [--instructions] [BUILD_FOLDER] [RUNS]     (defaults: build/ci, 40)
+#   tools/bench/bench_startup.sh [--instructions] [BUILD_FOLDER] [RUNS]     (defaults: build/ci, 40)
 # Uses the display in $DISPLAY, else a private Xvfb if installed, else the offscreen platform.
 # With --instructions it also counts each one's instructions under valgrind's callgrind (the
 # started process only), which unlike the times repeat from run to run on a busy machine.
 set -eu
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 instructions=no
 if [ "${1:-}" = "--instructions" ]; then
     instructions=yes
@@ -27,9 +27,9 @@ build=${1:-"$root/build/ci"}
 runs=${2:-40}
 
 cmake --build "$build" --target racefeed_startup_probe racefeed_fair_floor racefeed_bare_window >/dev/null
-probe="$build/tools/racefeed_startup_probe"
-floor="$build/tools/racefeed_fair_floor"
-bare="$build/tools/racefeed_bare_window"
+probe="$build/tools/bench/racefeed_startup_probe"
+floor="$build/tools/bench/racefeed_fair_floor"
+bare="$build/tools/bench/racefeed_bare_window"
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -39,7 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-WINEPREFIX=$("$root/tools/make_demo_prefix.sh" "$work/prefix")
+WINEPREFIX=$("$root/tools/dev/make_demo_prefix.sh" "$work/prefix")
 export WINEPREFIX
 profile="$WINEPREFIX/drive_c/windows/RACEFEED.INI"
 

@@ -12,10 +12,10 @@
 # All are stripped as the packages strip racefeed.exe. They take turns, a few starts each, so that a machine whose speed changes during the run slows
 # all alike; each profile is put in place before each start, untimed. Prints the median of each
 # with the fastest and slowest start, and the ratios of the medians.
-#   tools/bench_win32_startup.sh [BUILD_FOLDER] [RUNS]     (defaults: build/windows, 20)
+#   tools/bench/bench_win32_startup.sh [BUILD_FOLDER] [RUNS]     (defaults: build/windows, 20)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-"$root/build/windows"}" && pwd)
 runs=${2:-20}
 cmake --build "$build" --target racefeed racefeed_win32_start racefeed_win32_bare_window \
@@ -23,16 +23,16 @@ cmake --build "$build" --target racefeed racefeed_win32_start racefeed_win32_bar
 
 cd "$root"
 wine_session_name=racefeed-win32-bench
-wine_session_tools="$build/tools"
+wine_session_tools="$build/tools/dev"
 . scripts/wine-session.sh
 export LC_ALL=ja_JP.UTF-8
 printf '[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n' >"$WINEPREFIX/drive_c/windows/Hideterm.INI"
 mkdir -p "$WINEPREFIX/drive_c/DL"
 
-probe="$build/tools/racefeed_win32_start.exe"
+probe="$build/tools/bench/racefeed_win32_start.exe"
 # Each program as the packages ship racefeed.exe: stripped of its debugging information, which
 # a build keeps in the image for Wine to read at every start.
-for program in src/racefeed.exe tools/racefeed_win32_fair_floor.exe tools/racefeed_win32_bare_window.exe; do
+for program in src/racefeed.exe tools/bench/racefeed_win32_fair_floor.exe tools/bench/racefeed_win32_bare_window.exe; do
     x86_64-w64-mingw32-strip -o "$work/$(basename "$program")" "$build/$program"
 done
 racefeed=$(winepath -w "$work/racefeed.exe")

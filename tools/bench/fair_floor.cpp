@@ -5,6 +5,7 @@
 // them, nine push buttons, the list and the check box) with their places and captions; and
 // nothing else: no profile, no forms, no accessibility or style of its own.
 
+#include "app/frm_main_places.h"
 #include "platform/qt/program_icon.h"
 #include "profile/tables.h"
 #include "quit_when_shown.h"
@@ -24,13 +25,15 @@
 
 namespace {
 
+namespace places = app::frm_main_places;
+
 // A logical pixel is 15 twips, as the program lays its windows out.
 int pixels(int twips) {
     return (twips + 7) / 15;
 }
 
-QRect place(int left, int top, int width, int height) {
-    return {pixels(left), pixels(top), pixels(width), pixels(height)};
+QRect place(const platform::ui::Rect& twips) {
+    return {pixels(twips.left), pixels(twips.top), pixels(twips.width), pixels(twips.height)};
 }
 
 QString text(std::string_view utf8) {
@@ -108,22 +111,21 @@ int main(int, char** argv) {
     bar->addMenu(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&I)"))->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
 
     auto* client = new QWidget(&window);
-    client->setFixedSize(pixels(6285), pixels(5040));
+    client->setFixedSize(pixels(places::client.width), pixels(places::client.height));
     client->setFont(gothic("IPAGothic", true));
     layout->addWidget(client);
 
-    auto* reservations = new Frame(client, QStringLiteral("予約設定"), place(90, 135, 6090, 2175));
-    const int rows[] = {360, 765, 1170, 1575};
+    auto* reservations = new Frame(client, QStringLiteral("予約設定"), place(places::Frame2));
     for (int i = 0; i < 7; ++i)
         button(reservations, text(profile::data_kinds[static_cast<std::size_t>(i)].label),
-               place(i < 4 ? 405 : 3060, rows[i % 4], 2600, 375));
-    button(reservations, QStringLiteral("騎手･調教師･特別登録馬"), place(3060, 1575, 2600, 375));
-    auto* status = new Frame(client, QStringLiteral("予約状況"), place(90, 2385, 6090, 1770));
-    (new QListWidget(status))->setGeometry(place(135, 270, 5820, 1320));
-    auto* connection = new Frame(client, QStringLiteral("接続方法"), place(90, 4185, 3300, 690));
+               place(places::CMD_YOYAKU(i)));
+    button(reservations, QStringLiteral("騎手･調教師･特別登録馬"), place(places::CMD_YOYAKU2));
+    auto* status = new Frame(client, QStringLiteral("予約状況"), place(places::Frame3));
+    (new QListWidget(status))->setGeometry(place(places::List1));
+    auto* connection = new Frame(client, QStringLiteral("接続方法"), place(places::Frame1));
     (new QCheckBox(QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞは行わない（接続のみ）"), connection))
-        ->setGeometry(place(135, 270, 3075, 285));
-    button(client, QStringLiteral("ＪＲＡ－ＶＡＮへ接続する"), place(3465, 4275, 2715, 600));
+        ->setGeometry(place(places::Check2));
+    button(client, QStringLiteral("ＪＲＡ－ＶＡＮへ接続する"), place(places::Command1));
 
     window.show();
     return QApplication::exec();

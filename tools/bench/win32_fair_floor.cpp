@@ -8,6 +8,7 @@
 // through kernel32's profile functions, as the program did before it had its own store. Its
 // close box ends it with status 0.
 
+#include "app/frm_main_places.h"
 #include "kernel32_startup.h"
 #include "profile/tables.h"
 
@@ -20,6 +21,8 @@
 #include <string_view>
 
 namespace {
+
+namespace places = app::frm_main_places;
 
 constexpr int twips_per_inch = 1440;
 
@@ -35,8 +38,8 @@ struct Child {
     std::wstring caption;
     DWORD style;
     DWORD ex_style;
-    int left, top, width, height; // twips, in its frame
-    int frame;                    // the child it lies in (its index in the list), or -1 for the form
+    platform::ui::Rect place; // twips, in its frame
+    int frame;                // the child it lies in (its index in the list), or -1 for the form
 };
 
 std::wstring kind(int index) {
@@ -108,12 +111,12 @@ int main(int argc, char** argv) {
     window_class.lpszClassName = L"RACEFEED.FairFloor";
     RegisterClassExW(&window_class);
 
-    // The client area is the form's 6285 x 5040 twips at the monitor's DPI, under the menu bar,
+    // The client area is the form's size in twips at the monitor's DPI, under the menu bar,
     // in the middle of the screen.
     const int dpi = static_cast<int>(GetDpiForSystem());
     const auto pixels = [dpi](int twips) { return MulDiv(twips, dpi, twips_per_inch); };
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT outer{0, 0, pixels(6285), pixels(5040)};
+    RECT outer{0, 0, pixels(places::client.width), pixels(places::client.height)};
     AdjustWindowRectExForDpi(&outer, style, TRUE, 0, static_cast<UINT>(dpi));
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
@@ -146,35 +149,34 @@ int main(int argc, char** argv) {
     // controls in them. Places in a frame are rounded to pixels level by level, as the
     // toolkit rounds them.
     constexpr DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
-    const int rows[] = {360, 765, 1170, 1575};
     const Child children[] = {
-        {WC_BUTTONW, kind(0), button, 0, 405, rows[0], 2600, 375, 13},
-        {WC_BUTTONW, kind(1), button, 0, 405, rows[1], 2600, 375, 13},
-        {WC_BUTTONW, kind(2), button, 0, 405, rows[2], 2600, 375, 13},
-        {WC_BUTTONW, kind(3), button, 0, 405, rows[3], 2600, 375, 13},
-        {WC_BUTTONW, kind(4), button, 0, 3060, rows[0], 2600, 375, 13},
-        {WC_BUTTONW, kind(5), button, 0, 3060, rows[1], 2600, 375, 13},
-        {WC_BUTTONW, kind(6), button, 0, 3060, rows[2], 2600, 375, 13},
-        {WC_BUTTONW, L"騎手･調教師･特別登録馬", button, 0, 3060, 1575, 2600, 375, 13},
-        {WC_LISTBOXW, L"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE, 135,
-         270, 5820, 1320, 12},
-        {WC_BUTTONW, L"ﾀﾞｳﾝﾛｰﾄﾞは行わない（接続のみ）", BS_CHECKBOX | WS_TABSTOP, 0, 135, 270, 3075, 285, 11},
-        {WC_BUTTONW, L"ＪＲＡ－ＶＡＮへ接続する", button, 0, 3465, 4275, 2715, 600, -1},
-        {WC_BUTTONW, L"接続方法", BS_GROUPBOX, 0, 90, 4185, 3300, 690, -1},
-        {WC_BUTTONW, L"予約状況", BS_GROUPBOX, 0, 90, 2385, 6090, 1770, -1},
-        {WC_BUTTONW, L"予約設定", BS_GROUPBOX, 0, 90, 135, 6090, 2175, -1},
+        {WC_BUTTONW, kind(0), button, 0, places::CMD_YOYAKU(0), 13},
+        {WC_BUTTONW, kind(1), button, 0, places::CMD_YOYAKU(1), 13},
+        {WC_BUTTONW, kind(2), button, 0, places::CMD_YOYAKU(2), 13},
+        {WC_BUTTONW, kind(3), button, 0, places::CMD_YOYAKU(3), 13},
+        {WC_BUTTONW, kind(4), button, 0, places::CMD_YOYAKU(4), 13},
+        {WC_BUTTONW, kind(5), button, 0, places::CMD_YOYAKU(5), 13},
+        {WC_BUTTONW, kind(6), button, 0, places::CMD_YOYAKU(6), 13},
+        {WC_BUTTONW, L"騎手･調教師･特別登録馬", button, 0, places::CMD_YOYAKU2, 13},
+        {WC_LISTBOXW, L"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE,
+         places::List1, 12},
+        {WC_BUTTONW, L"ﾀﾞｳﾝﾛｰﾄﾞは行わない（接続のみ）", BS_CHECKBOX | WS_TABSTOP, 0, places::Check2, 11},
+        {WC_BUTTONW, L"ＪＲＡ－ＶＡＮへ接続する", button, 0, places::Command1, -1},
+        {WC_BUTTONW, L"接続方法", BS_GROUPBOX, 0, places::Frame1, -1},
+        {WC_BUTTONW, L"予約状況", BS_GROUPBOX, 0, places::Frame3, -1},
+        {WC_BUTTONW, L"予約設定", BS_GROUPBOX, 0, places::Frame2, -1},
     };
     HWND first_button = nullptr;
     for (int id = 0; const Child& child : children) {
-        int left = pixels(child.left), top = pixels(child.top);
+        int left = pixels(child.place.left), top = pixels(child.place.top);
         if (child.frame >= 0) {
-            left += pixels(children[child.frame].left);
-            top += pixels(children[child.frame].top);
+            left += pixels(children[child.frame].place.left);
+            top += pixels(children[child.frame].place.top);
         }
         HWND made =
             CreateWindowExW(child.ex_style, child.window_class, child.caption.c_str(),
                             child.style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, left, top,
-                            pixels(child.width), pixels(child.height), window,
+                            pixels(child.place.width), pixels(child.place.height), window,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + id++)), instance, nullptr);
         SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (child.style == BS_GROUPBOX)

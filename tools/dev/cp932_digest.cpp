@@ -1,4 +1,4 @@
-#include "cp932_table.h"
+#include "support/cp932_table.h"
 
 #include <cstdio>
 #include <iostream>

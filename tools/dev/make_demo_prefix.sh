@@ -1,13 +1,13 @@
 #!/bin/sh
 # Makes a demo Wine prefix for trying RACEFEED without a real terminal installation:
-#   tools/make_demo_prefix.sh [FOLDER]      (default: build/demo-prefix)
+#   tools/dev/make_demo_prefix.sh [FOLDER]      (default: build/demo-prefix)
 # It holds the terminal's profile (download folder C:\DL, terminal folder C:\HTERM), a few
 # download folders, the drive links c: and z:, and a stand-in HIDETERM.EXE that only records
 # the arguments it was started with in drive_c/HTERM/started.log. An existing RACEFEED.INI is
 # kept.
 set -eu
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 prefix=${1:-"$root/build/demo-prefix"}
 
 mkdir -p "$prefix/drive_c/windows" "$prefix/drive_c/DL/HYO" "$prefix/drive_c/DL/競馬" \

@@ -6,7 +6,9 @@
 #include "platform/qt/qt_toolkit.h"
 #include "platform/wine/wine_host.h"
 #include "program/program.h"
-#include "sample_prefix.h"
+#include "snapshot_table.h"
+#include "support/sample_profile.h"
+#include "support/temp_prefix.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,14 +24,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
-
-struct Session {
-    platform::qt::QtToolkit& toolkit;
-    app::FRM_MAIN& main;
-    std::filesystem::path folder;
-};
 
 // Serves events until `ready` holds, for at most a few seconds.
 template <class Ready> bool wait_until(Ready ready) {
@@ -51,136 +48,105 @@ QWidget* shown_window(const QString& name) {
     return nullptr;
 }
 
-bool save(QWidget& widget, const Session& session, const std::string& name) {
-    const auto file = session.folder / (name + ".png");
-    if (!widget.grab().save(QString::fromStdString(file.string()), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", file.c_str());
-        return false;
-    }
-    std::printf("%s\n", file.c_str());
-    std::fflush(stdout);
-    return true;
-}
+// The snapshots of the table (snapshot_table.h) taken in the Qt windows.
+class Session {
+public:
+    Session(platform::qt::QtToolkit& toolkit, app::FRM_MAIN& main, std::filesystem::path folder)
+        : m_toolkit(toolkit), m_main(main), m_folder(std::move(folder)) {}
 
-QWidget& main_window(const Session& session) {
-    return *session.toolkit.window(session.main);
-}
-
-bool snapshot_main(Session& session) {
-    QWidget* window = nullptr;
-    if (!wait_until([&] { return (window = shown_window(QStringLiteral("FRM_MAIN"))) != nullptr; }))
-        return false;
-    return save(*window, session, "FRM_MAIN");
-}
-
-// Opens one of the main window's menus (its Click runs, as when the user opens it) and
-// saves the popup.
-bool snapshot_menu(Session& session, const char* menu_name) {
-    auto* menu = main_window(session).findChild<QMenu*>(QString::fromLatin1(menu_name));
-    if (!menu)
-        return false;
-    menu->popup(main_window(session).mapToGlobal(QPoint(0, 0)));
-    const bool shown = wait_until([&] { return menu->isVisible(); });
-    const bool saved = shown && save(*menu, session, std::string("FRM_MAIN-") + menu_name);
-    menu->close();
-    return saved;
-}
-
-// Opens a modal window by `open`, saves it once it shows, then closes it with its button.
-bool snapshot_modal(Session& session, const char* window_name, const std::function<void()>& open,
-                    const char* close_button) {
-    bool saved = false;
-    QTimer::singleShot(0, [&] {
+    bool main() {
         QWidget* window = nullptr;
-        if (!wait_until(
-                [&] { return (window = shown_window(QString::fromLatin1(window_name))) != nullptr; })) {
-            std::fprintf(stderr, "%s did not show\n", window_name);
-            std::exit(EXIT_FAILURE);
-        }
-        saved = save(*window, session, window_name);
-        auto* button = window->findChild<QPushButton*>(QString::fromLatin1(close_button));
-        if (!button) {
-            std::fprintf(stderr, "%s has no button %s\n", window_name, close_button);
-            std::exit(EXIT_FAILURE);
-        }
-        button->click();
-    });
-    open();
-    return saved;
-}
+        if (!wait_until([&] { return (window = shown_window(QStringLiteral("FRM_MAIN"))) != nullptr; }))
+            return false;
+        return save(*window, "FRM_MAIN");
+    }
 
-std::function<void()> choose_menu_item(Session& session, const char* item) {
-    return [&session, item] {
-        if (auto* action = main_window(session).findChild<QAction*>(QString::fromLatin1(item)))
-            action->trigger();
-    };
-}
+    // Opens one of the main window's menus (its Click runs, as when the user opens it) and
+    // saves the popup.
+    bool menu(const char* menu_name) {
+        auto* menu = main_window().findChild<QMenu*>(QString::fromLatin1(menu_name));
+        if (!menu)
+            return false;
+        menu->popup(main_window().mapToGlobal(QPoint(0, 0)));
+        const bool shown = wait_until([&] { return menu->isVisible(); });
+        const bool saved = shown && save(*menu, std::string("FRM_MAIN-") + menu_name);
+        menu->close();
+        return saved;
+    }
 
-std::function<void()> press_button(Session& session, const char* button) {
-    return [&session, button] {
-        if (auto* widget = main_window(session).findChild<QPushButton*>(QString::fromLatin1(button)))
-            widget->click();
-    };
-}
+    // Opens a modal window by `open`, saves it once it shows, then closes it with its button.
+    bool modal(const snapshots::Snapshot& snapshot, const std::function<void()>& open) {
+        bool saved = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* window = nullptr;
+            if (!wait_until(
+                    [&] { return (window = shown_window(QString::fromLatin1(snapshot.name))) != nullptr; })) {
+                std::fprintf(stderr, "%s did not show\n", snapshot.name);
+                std::exit(EXIT_FAILURE);
+            }
+            saved = save(*window, snapshot.name);
+            auto* button = window->findChild<QPushButton*>(QString::fromLatin1(snapshot.close_button));
+            if (!button) {
+                std::fprintf(stderr, "%s has no button %s\n", snapshot.name, snapshot.close_button);
+                std::exit(EXIT_FAILURE);
+            }
+            button->click();
+        });
+        open();
+        return saved;
+    }
 
-struct Snapshot {
-    const char* name;
-    bool (*take)(Session&);
-};
+    std::function<void()> menu_item(const char* item) {
+        return [this, item] {
+            if (auto* action = main_window().findChild<QAction*>(QString::fromLatin1(item)))
+                action->trigger();
+        };
+    }
 
-// One entry a window (or menu); each saves <name>.png.
-const Snapshot snapshots[] = {
-    {"FRM_MAIN", snapshot_main},
-    {"FRM_MAIN-SETTEI", [](Session& s) { return snapshot_menu(s, "SETTEI"); }},
-    {"FRM_MAIN-DOWNPATH", [](Session& s) { return snapshot_menu(s, "DOWNPATH"); }},
-    {"FRM_VERSION",
-     [](Session& s) { return snapshot_modal(s, "FRM_VERSION", choose_menu_item(s, "VER"), "Command1"); }},
-    {"FRM_YOYAKU",
-     [](Session& s) {
-         return snapshot_modal(s, "FRM_YOYAKU", press_button(s, "CMD_YOYAKU(0)"), "Command1(1)");
-     }},
-    {"FRM_YOYAKU2",
-     [](Session& s) {
-         return snapshot_modal(s, "FRM_YOYAKU2", press_button(s, "CMD_YOYAKU2"), "Command1(1)");
-     }},
-    {"Frm_DOWNLOAD",
-     [](Session& s) { return snapshot_modal(s, "Frm_DOWNLOAD", choose_menu_item(s, "HYO"), "Command1(1)"); }},
+    std::function<void()> button(const char* name) {
+        return [this, name] {
+            if (auto* widget = main_window().findChild<QPushButton*>(QString::fromLatin1(name)))
+                widget->click();
+        };
+    }
+
+private:
+    QWidget& main_window() { return *m_toolkit.window(m_main); }
+    bool save(QWidget& widget, const std::string& name) {
+        return snapshots::save(m_folder, name, [&](const std::filesystem::path& file) {
+            return widget.grab().save(QString::fromStdString(file.string()), "PNG");
+        });
+    }
+
+    platform::qt::QtToolkit& m_toolkit;
+    app::FRM_MAIN& m_main;
+    std::filesystem::path m_folder;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: racefeed_snapshots OUTPUT_FOLDER\n");
+    const auto folder = snapshots::output_folder(argc, argv, "racefeed_snapshots");
+    if (!folder)
         return EXIT_FAILURE;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    tools::SamplePrefix sample;
+    const test_support::TempPrefix sample;
+    std::filesystem::create_directories(sample.drive_c() / "DL" / "HYO");
+    test_support::write_sample_profiles(sample.windows_directory(), "C:\\DL");
     platform::qt::QtToolkit toolkit(1, argv);
     platform::WineHost prefix(sample.path());
     racefeed::Program program(prefix, toolkit);
     app::FRM_MAIN main_form(toolkit, program.profile, program.state, prefix);
 
-    Session session{toolkit, main_form, folder};
+    Session session(toolkit, main_form, *folder);
     int failures = 0;
     bool ran = false;
     QTimer::singleShot(0, [&] {
-        for (const auto& snapshot : snapshots) {
-            if (!snapshot.take(session)) {
-                std::fprintf(stderr, "no snapshot of %s\n", snapshot.name);
-                ++failures;
-            }
-        }
+        failures = snapshots::take_all(session);
         ran = true;
         QCoreApplication::quit();
     });
     toolkit.run(main_form);
-    if (!ran) {
-        std::fprintf(stderr, "the program ended before the snapshots\n");
-        return EXIT_FAILURE;
-    }
-    return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    return snapshots::exit_status(ran, failures);
 }

@@ -6,148 +6,123 @@
 #include "platform/win32/menu_bar.h"
 #include "platform/windows/windows_host.h"
 #include "program/program.h"
-#include "sample_profile.h"
-#include "temp_folder.h"
-#include "win32_driving.h"
+#include "snapshot_table.h"
+#include "support/sample_profile.h"
+#include "support/temp_folder.h"
+#include "support/win32_driving.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
 using platform::win32::FormWindow;
 using platform::win32::Win32Toolkit;
-namespace driving = tools::win32;
+namespace driving = test_support::win32;
 
-struct Session {
-    Win32Toolkit& toolkit;
-    std::filesystem::path folder;
-};
+// The snapshots of the table (snapshot_table.h) taken in the Win32 windows.
+class Session {
+public:
+    Session(Win32Toolkit& toolkit, std::filesystem::path folder)
+        : m_toolkit(toolkit), m_folder(std::move(folder)) {}
 
-bool save(HWND window, const Session& session, const std::string& name) {
-    const auto file = session.folder / (name + ".png");
-    if (!driving::save_png(session.toolkit, window, file)) {
-        std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
-        return false;
+    bool main() {
+        FormWindow* window = main_window();
+        return window && save(window->handle(), "FRM_MAIN");
     }
-    std::printf("%s\n", file.string().c_str());
-    std::fflush(stdout);
-    return true;
-}
 
-FormWindow* main_window(const Session& session) {
-    FormWindow* window = nullptr;
-    driving::wait_until(session.toolkit,
-                        [&] { return (window = driving::shown_window("FRM_MAIN")) != nullptr; });
-    return window;
-}
+    // Opens one of the main window's menus as a popup (its Click runs, as when the user opens it)
+    // and saves it.
+    bool menu(const char* menu_name) {
+        FormWindow* window = main_window();
+        const platform::ui::MenuItem* item = window ? window->form()->find_menu(menu_name) : nullptr;
+        if (!item)
+            return false;
+        bool saved = false;
+        const driving::Scheduled turn = driving::after(0, [&] {
+            if (driving::wait_until(m_toolkit, [] { return driving::shown_menu() != nullptr; }))
+                saved = save(driving::shown_menu(), std::string("FRM_MAIN-") + menu_name);
+            EndMenu();
+        });
+        RECT place{};
+        GetWindowRect(window->handle(), &place);
+        TrackPopupMenu(window->menu_bar()->popup(*item), TPM_LEFTALIGN | TPM_TOPALIGN, place.left, place.top,
+                       0, window->handle(), nullptr);
+        return saved;
+    }
 
-bool snapshot_main(Session& session) {
-    FormWindow* window = main_window(session);
-    return window && save(window->handle(), session, "FRM_MAIN");
-}
+    // Opens a modal window by `open`, saves it once it shows, then closes it with its button.
+    bool modal(const snapshots::Snapshot& snapshot, const std::function<void()>& open) {
+        bool saved = false;
+        const driving::Scheduled turn = driving::after(0, [&] {
+            FormWindow* window = nullptr;
+            if (!driving::wait_until(
+                    m_toolkit, [&] { return (window = driving::shown_window(snapshot.name)) != nullptr; })) {
+                std::fprintf(stderr, "%s did not show\n", snapshot.name);
+                std::exit(EXIT_FAILURE);
+            }
+            saved = save(window->handle(), snapshot.name);
+            HWND button = driving::control(*window, snapshot.close_button);
+            if (!button) {
+                std::fprintf(stderr, "%s has no button %s\n", snapshot.name, snapshot.close_button);
+                std::exit(EXIT_FAILURE);
+            }
+            SendMessageW(button, BM_CLICK, 0, 0);
+        });
+        open();
+        return saved;
+    }
 
-// Opens one of the main window's menus as a popup (its Click runs, as when the user opens it)
-// and saves it.
-bool snapshot_menu(Session& session, const char* menu_name) {
-    FormWindow* window = main_window(session);
-    const platform::ui::MenuItem* item = window ? window->form()->find_menu(menu_name) : nullptr;
-    if (!item)
-        return false;
-    bool saved = false;
-    const driving::Scheduled turn = driving::after(0, [&] {
-        if (driving::wait_until(session.toolkit, [] { return driving::shown_menu() != nullptr; }))
-            saved = save(driving::shown_menu(), session, std::string("FRM_MAIN-") + menu_name);
-        EndMenu();
-    });
-    RECT place{};
-    GetWindowRect(window->handle(), &place);
-    TrackPopupMenu(window->menu_bar()->popup(*item), TPM_LEFTALIGN | TPM_TOPALIGN, place.left, place.top, 0,
-                   window->handle(), nullptr);
-    return saved;
-}
+    std::function<void()> menu_item(const char* item_name) {
+        return [this, item_name] {
+            FormWindow* window = main_window();
+            if (const auto* item = window ? window->form()->find_menu(item_name) : nullptr)
+                SendMessageW(window->handle(), WM_COMMAND, window->menu_bar()->command_id(*item), 0);
+        };
+    }
 
-// Opens a modal window by `open`, saves it once it shows, then closes it with its button.
-bool snapshot_modal(Session& session, const char* window_name, const std::function<void()>& open,
-                    const char* close_button) {
-    bool saved = false;
-    const driving::Scheduled turn = driving::after(0, [&] {
+    std::function<void()> button(const char* button_name) {
+        return [this, button_name] {
+            if (FormWindow* window = main_window())
+                SendMessageW(driving::control(*window, button_name), BM_CLICK, 0, 0);
+        };
+    }
+
+private:
+    FormWindow* main_window() {
         FormWindow* window = nullptr;
-        if (!driving::wait_until(session.toolkit,
-                                 [&] { return (window = driving::shown_window(window_name)) != nullptr; })) {
-            std::fprintf(stderr, "%s did not show\n", window_name);
-            std::exit(EXIT_FAILURE);
-        }
-        saved = save(window->handle(), session, window_name);
-        HWND button = driving::control(*window, close_button);
-        if (!button) {
-            std::fprintf(stderr, "%s has no button %s\n", window_name, close_button);
-            std::exit(EXIT_FAILURE);
-        }
-        SendMessageW(button, BM_CLICK, 0, 0);
-    });
-    open();
-    return saved;
-}
+        driving::wait_until(m_toolkit,
+                            [&] { return (window = driving::shown_window("FRM_MAIN")) != nullptr; });
+        return window;
+    }
+    bool save(HWND window, const std::string& name) {
+        return snapshots::save(m_folder, name, [&](const std::filesystem::path& file) {
+            return driving::save_png(m_toolkit, window, file);
+        });
+    }
 
-std::function<void()> choose_menu_item(Session& session, const char* item_name) {
-    return [&session, item_name] {
-        FormWindow* window = main_window(session);
-        if (const auto* item = window ? window->form()->find_menu(item_name) : nullptr)
-            SendMessageW(window->handle(), WM_COMMAND, window->menu_bar()->command_id(*item), 0);
-    };
-}
-
-std::function<void()> press_button(Session& session, const char* button_name) {
-    return [&session, button_name] {
-        if (FormWindow* window = main_window(session))
-            SendMessageW(driving::control(*window, button_name), BM_CLICK, 0, 0);
-    };
-}
-
-struct Snapshot {
-    const char* name;
-    bool (*take)(Session&);
-};
-
-// One entry a window (or menu); each saves <name>.png.
-const Snapshot snapshots[] = {
-    {"FRM_MAIN", snapshot_main},
-    {"FRM_MAIN-SETTEI", [](Session& s) { return snapshot_menu(s, "SETTEI"); }},
-    {"FRM_MAIN-DOWNPATH", [](Session& s) { return snapshot_menu(s, "DOWNPATH"); }},
-    {"FRM_VERSION",
-     [](Session& s) { return snapshot_modal(s, "FRM_VERSION", choose_menu_item(s, "VER"), "Command1"); }},
-    {"FRM_YOYAKU",
-     [](Session& s) {
-         return snapshot_modal(s, "FRM_YOYAKU", press_button(s, "CMD_YOYAKU(0)"), "Command1(1)");
-     }},
-    {"FRM_YOYAKU2",
-     [](Session& s) {
-         return snapshot_modal(s, "FRM_YOYAKU2", press_button(s, "CMD_YOYAKU2"), "Command1(1)");
-     }},
-    {"Frm_DOWNLOAD",
-     [](Session& s) { return snapshot_modal(s, "Frm_DOWNLOAD", choose_menu_item(s, "HYO"), "Command1(1)"); }},
+    Win32Toolkit& m_toolkit;
+    std::filesystem::path m_folder;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: racefeed_win32_snapshots OUTPUT_FOLDER\n");
+    const auto folder = snapshots::output_folder(argc, argv, "racefeed_win32_snapshots");
+    if (!folder)
         return EXIT_FAILURE;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
 
-    tools::TempFolder sample("racefeed-sample-");
+    const test_support::TempFolder sample("racefeed-sample-");
     const auto windows_directory = sample.path() / "windows";
     const auto download_folder = sample.path() / "DL";
     std::filesystem::create_directories(windows_directory);
     std::filesystem::create_directories(download_folder / "HYO");
-    tools::write_sample_profiles(windows_directory, platform::win32::to_utf8(download_folder.wstring()));
+    test_support::write_sample_profiles(windows_directory,
+                                        platform::win32::to_utf8(download_folder.wstring()));
 
     platform::WindowsHost host(windows_directory);
     Win32Toolkit toolkit;
@@ -156,23 +131,14 @@ int main(int argc, char** argv) {
 
     // The mouse out of the way, so that no control shows it hovering.
     SetCursorPos(0, 0);
-    Session session{toolkit, folder};
+    Session session(toolkit, *folder);
     int failures = 0;
     bool ran = false;
     const driving::Scheduled turn = driving::after(0, [&] {
-        for (const auto& snapshot : snapshots) {
-            if (!snapshot.take(session)) {
-                std::fprintf(stderr, "no snapshot of %s\n", snapshot.name);
-                ++failures;
-            }
-        }
+        failures = snapshots::take_all(session);
         ran = true;
         main_form.close();
     });
     toolkit.run(main_form);
-    if (!ran) {
-        std::fprintf(stderr, "the program ended before the snapshots\n");
-        return EXIT_FAILURE;
-    }
-    return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    return snapshots::exit_status(ran, failures);
 }

@@ -1,5 +1,5 @@
-# Sourced by the scripts that measure the program on a loaded machine (tools/win32_start_loop.sh,
-# tools/bench_editor_ok.sh): machine_load_start FOLDER CPU_LOAD DISK_LOAD starts CPU_LOAD busy
+# Sourced by the scripts that measure the program on a loaded machine (tools/stress/win32_start_loop.sh,
+# tools/bench/bench_editor_ok.sh): machine_load_start FOLDER CPU_LOAD DISK_LOAD starts CPU_LOAD busy
 # processes and DISK_LOAD processes that write and flush 16 MB files in FOLDER without end;
 # machine_load_end stops them.
 machine_load=()

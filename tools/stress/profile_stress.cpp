@@ -1,12 +1,12 @@
 // racefeed_profile_stress: the profile store beside other processes at full size, for the figures
-// the test suite checks at a smaller one (tools/profile_scenarios.h): two store writers, the store
+// the test suite checks at a smaller one (tests/support/profile_scenarios.h): two store writers, the store
 // beside kernel32's writer (Windows), a reader looking for the file, a file held open (Windows),
 // a 100 MB file, writers killed mid-write, and an in-place rewriter that pauses halfway.
 //   racefeed_profile_stress [two|kernel32|looks|held|large|kills|rewriter]...   (all without one)
-// It starts copies of itself as the other processes ("child ..."). Run it by tools/profile_stress.sh.
+// It starts copies of itself as the other processes ("child ..."). Run it by tools/stress/profile_stress.sh.
 
-#include "profile_scenarios.h"
-#include "temp_folder.h"
+#include "support/profile_scenarios.h"
+#include "support/temp_folder.h"
 
 #include <cstdio>
 #include <random>
@@ -24,7 +24,7 @@ void print_counts(const char* who, const scenarios::WriterCounts& counts) {
 }
 
 void two(const scenarios::ChildProgram& child) {
-    tools::TempFolder folder("racefeed-stress-");
+    test_support::TempFolder folder("racefeed-stress-");
     const auto result = scenarios::two_store_writers(child, folder.path(), 5000);
     std::printf("two store processes, 5,000 writes each to keys of their own: %d lost of 10,000\n",
                 result.first.lost + result.second.lost);
@@ -35,7 +35,7 @@ void two(const scenarios::ChildProgram& child) {
 
 #ifdef _WIN32
 void kernel32(const scenarios::ChildProgram& child) {
-    tools::TempFolder folder("racefeed-stress-");
+    test_support::TempFolder folder("racefeed-stress-");
     const auto result = scenarios::store_beside_kernel32(child, folder.path(), 10000, 5000);
     std::printf("store beside kernel32's WritePrivateProfileStringA (10 at a time, 150 ms apart):"
                 " store's own losses %d of 10,000\n",
@@ -48,7 +48,7 @@ void kernel32(const scenarios::ChildProgram& child) {
 }
 
 void held(const scenarios::ChildProgram&) {
-    tools::TempFolder folder("racefeed-stress-");
+    test_support::TempFolder folder("racefeed-stress-");
     const auto result = scenarios::write_while_held_open(folder.path());
     std::printf("file held open with read+write sharing: write said %s, value %s, %zu temporary files left\n",
                 result.write_said_true ? "true" : "false",
@@ -57,7 +57,7 @@ void held(const scenarios::ChildProgram&) {
 #endif
 
 void looks(const scenarios::ChildProgram& child) {
-    tools::TempFolder folder("racefeed-stress-");
+    test_support::TempFolder folder("racefeed-stress-");
     const auto result = scenarios::looks_while_writing(child, folder.path(), 3000, 100000);
     std::printf(
         "a reader looking for the file while a store writes 3,000 times: absent in %ld of %ld looks\n",
@@ -66,7 +66,7 @@ void looks(const scenarios::ChildProgram& child) {
 }
 
 void large(const scenarios::ChildProgram&) {
-    tools::TempFolder folder("racefeed-stress-");
+    test_support::TempFolder folder("racefeed-stress-");
     const auto result = scenarios::large_file(folder.path(), 100ull << 20);
     std::printf("a 100 MB file: get %s in %.1f ms, write %s in %.1f ms, file %s\n",
                 result.get_empty ? "read empty" : "READ IT", result.get_ms,
@@ -76,7 +76,7 @@ void large(const scenarios::ChildProgram&) {
 
 void kills(const scenarios::ChildProgram& child) {
     for (int run = 1; run <= 3; ++run) {
-        tools::TempFolder folder("racefeed-stress-");
+        test_support::TempFolder folder("racefeed-stress-");
         const unsigned seed = std::random_device{}();
         const auto result = scenarios::kill_writers(child, folder.path(), 100, seed);
         std::printf("100 kills, run %d (seed %u): file missing after %d, torn %d, finished writes lost %d,\n"
@@ -90,7 +90,7 @@ void kills(const scenarios::ChildProgram& child) {
 }
 
 void rewriter(const scenarios::ChildProgram& child) {
-    tools::TempFolder folder("racefeed-stress-");
+    test_support::TempFolder folder("racefeed-stress-");
     const scenarios::RewriterPace pace{
         .rounds = 20, .pause_ms = 30, .gap_ms = 170, .store_writes = 100, .store_pause_ms = 40};
     const auto result = scenarios::store_beside_rewriter(child, folder.path(), pace);

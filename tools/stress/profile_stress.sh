@@ -3,11 +3,11 @@
 # under Wine the Windows cross build on a temporary prefix (scripts/wine-session.sh), gone again
 # at the end. Prints the
 # figures; the process tests check the same scenarios at a smaller size.
-#   tools/profile_stress.sh [linux|windows|both] [two|kernel32|looks|held|large|kills|rewriter]...
+#   tools/stress/profile_stress.sh [linux|windows|both] [two|kernel32|looks|held|large|kills|rewriter]...
 # The two-writer and kill figures take a flush per write: on a busy machine they take minutes.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 hosts=${1:-both}
 [ $# -gt 0 ] && shift
@@ -16,7 +16,7 @@ if [ "$hosts" = linux ] || [ "$hosts" = both ]; then
     cmake --preset linux >/dev/null
     cmake --build --preset linux --target racefeed_profile_stress >/dev/null
     echo "== Linux"
-    build/ci/tools/racefeed_profile_stress "$@"
+    build/ci/tools/stress/racefeed_profile_stress "$@"
 fi
 
 if [ "$hosts" = windows ] || [ "$hosts" = both ]; then
@@ -25,5 +25,5 @@ if [ "$hosts" = windows ] || [ "$hosts" = both ]; then
     wine_session_name=racefeed-profile-stress
     . scripts/wine-session.sh
     echo "== Windows build under $(wine --version)"
-    wine build/windows/tools/racefeed_profile_stress.exe "$@"
+    wine build/windows/tools/stress/racefeed_profile_stress.exe "$@"
 fi

@@ -8,7 +8,7 @@
 # written by winedbg to LOG_FOLDER/stalled-N.txt (every process's, and the windows, to
 # stalled-N-all.txt), and is ended. Prints the starts, the windows shown, the hung starts and the
 # other failures, and the median and slowest time to a window shown (each is in shown-ms.txt).
-#   tools/win32_start_loop.sh [BUILD_FOLDER] [STARTS] [LOG_FOLDER]
+#   tools/stress/win32_start_loop.sh [BUILD_FOLDER] [STARTS] [LOG_FOLDER]
 #   (defaults: build/windows, 300, BUILD_FOLDER/start-loop)
 # Environment:
 #   CPU_LOAD, DISK_LOAD   the load (defaults: half the processors, 1); each writing process
@@ -18,10 +18,10 @@
 #                         kept: the profile the last start left
 #   STALL_SECONDS         the bound of a start (default 20)
 #   PROGRAM               another racefeed.exe to start (a copy of an earlier build, say)
-# Run it on a few processors only with taskset, e.g. taskset -c 0,1 tools/win32_start_loop.sh.
+# Run it on a few processors only with taskset, e.g. taskset -c 0,1 tools/stress/win32_start_loop.sh.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-"$root/build/windows"}" && pwd)
 starts=${2:-300}
 logs=${3:-"$build/start-loop"}
@@ -36,12 +36,12 @@ logs=$(cd "$logs" && pwd)
 
 cd "$root"
 wine_session_name=racefeed-start-loop
-wine_session_tools="$build/tools"
+wine_session_tools="$build/tools/dev"
 . scripts/wine-session.sh
 printf '[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n' >"$WINEPREFIX/drive_c/windows/Hideterm.INI"
 mkdir -p "$WINEPREFIX/drive_c/DL"
 
-. tools/machine_load.sh
+. tools/stress/machine_load.sh
 end_loop() {
     machine_load_end
     wine_session_end
@@ -82,7 +82,7 @@ for start in $(seq "$starts"); do
     status=0
     # Into a file: a program left running holds whatever output it was handed, and a pipe would
     # wait for it.
-    wine "$build/tools/racefeed_win32_start.exe" --stall "$stall" "$program" >"$work/answer" 2>&1 || status=$?
+    wine "$build/tools/bench/racefeed_win32_start.exe" --stall "$stall" "$program" >"$work/answer" 2>&1 || status=$?
     answer=$(cat "$work/answer")
     case $status in
     0)
