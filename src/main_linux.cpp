@@ -30,15 +30,15 @@
 namespace {
 
 #ifdef _WIN32
-platform::WindowsHost make_host() {
-    return platform::WindowsHost();
+platform::windows::WindowsHost make_host() {
+    return platform::windows::WindowsHost();
 }
 #else
 // The prefix in use is said on standard error, so that a user whose terminal is not found sees
 // where the program looked.
-platform::WineHost make_host() {
-    return platform::WineHost(platform::wine::find_user_prefix(std::cerr),
-                              platform::WineHost::installed_starter());
+platform::wine::WineHost make_host() {
+    return platform::wine::WineHost(platform::wine::find_user_prefix(std::cerr),
+                                    platform::wine::WineHost::installed_starter());
 }
 #endif
 
@@ -58,32 +58,32 @@ int run_window([[maybe_unused]] char** argv, [[maybe_unused]] std::ostream& erro
 #elif defined(_WIN32)
     platform::win32::Win32Toolkit toolkit;
     const auto host = make_host();
-    return racefeed::run_program(host, toolkit);
+    return program::run_program(host, toolkit);
 #else
     // Qt sees none of the arguments: the program has read them. Without a display it ends here.
     platform::qt::QtToolkit toolkit(1, argv);
     const auto host = make_host();
-    return racefeed::run_program(host, toolkit);
+    return program::run_program(host, toolkit);
 #endif
 }
 
-int run(const racefeed::CommandLine& line, char** argv, std::ostream& out, std::ostream& errors,
+int run(const program::CommandLine& line, char** argv, std::ostream& out, std::ostream& errors,
         platform::ui::ConsoleToolkit& messages) {
     switch (line.command) {
-    case racefeed::Command::Window:
+    case program::Command::Window:
         return run_window(argv, errors);
-    case racefeed::Command::List:
-        return racefeed::run_list(make_host(), out, messages);
-    case racefeed::Command::Connect:
-        return racefeed::run_connect(make_host(), messages);
-    case racefeed::Command::Change: {
+    case program::Command::List:
+        return program::run_list(make_host(), out, messages);
+    case program::Command::Connect:
+        return program::run_connect(make_host(), messages);
+    case program::Command::Change: {
         // The changes are in the file before the terminal starts to read it.
         const auto host = make_host();
-        const int status = racefeed::run_changes(host, line.changes, line.language, out, errors, messages);
-        return status == 0 && line.connect ? racefeed::run_connect(host, messages) : status;
+        const int status = program::run_changes(host, line.changes, line.language, out, errors, messages);
+        return status == 0 && line.connect ? program::run_connect(host, messages) : status;
     }
     default:
-        return racefeed::print_information(line, out, errors);
+        return program::print_information(line, out, errors);
     }
 }
 
@@ -93,20 +93,20 @@ int main([[maybe_unused]] int argc, char** argv) {
 #ifdef _WIN32
     // Before anything loads a library: the program may sit in a folder of downloads.
     platform::windows_common::search_system_folder_only();
-    const racefeed::CommandLine line = racefeed::parse_command_line(platform::windows::program_arguments());
+    const program::CommandLine line = program::parse_command_line(platform::windows::program_arguments());
     platform::windows::StandardStream out(platform::windows::StandardStream::Handle::Output);
     platform::windows::StandardStream errors(platform::windows::StandardStream::Handle::Error);
 #ifndef RACEFEED_CONSOLE_COMPANION
     // The window program started with nowhere to print (from Task Scheduler, a shortcut) shows
     // what a command has to say in the program's message box, so that a run that could not
     // connect, or a command line it could not take, is seen.
-    if (!errors.connected() && line.command != racefeed::Command::Window &&
-        line.command != racefeed::Command::Help && line.command != racefeed::Command::Version) {
+    if (!errors.connected() && line.command != program::Command::Window &&
+        line.command != program::Command::Help && line.command != program::Command::Version) {
         platform::win32::Win32Toolkit message_boxes;
         platform::ui::ConsoleToolkit messages(message_boxes);
         std::ostringstream told;
-        const int status = racefeed::output_status(run(line, argv, out.stream(), told, messages),
-                                                   out.finish(), line.language, told);
+        const int status = program::output_status(run(line, argv, out.stream(), told, messages), out.finish(),
+                                                  line.language, told);
         const std::string text = told.str();
         if (!text.empty())
             messages.message_box(text.substr(0, text.find_last_not_of('\n') + 1), "RACEFEED");
@@ -115,12 +115,11 @@ int main([[maybe_unused]] int argc, char** argv) {
 #endif
     platform::ui::ConsoleToolkit messages(errors.stream());
     const int status = run(line, argv, out.stream(), errors.stream(), messages);
-    return racefeed::output_status(status, out.finish(), line.language, errors.stream());
+    return program::output_status(status, out.finish(), line.language, errors.stream());
 #else
-    const racefeed::CommandLine line = racefeed::parse_command_line({argv + 1, argv + argc});
+    const program::CommandLine line = program::parse_command_line({argv + 1, argv + argc});
     platform::ui::ConsoleToolkit messages(std::cerr);
     const int status = run(line, argv, std::cout, std::cerr, messages);
-    return racefeed::output_status(status, platform::wine::finish_standard_output(), line.language,
-                                   std::cerr);
+    return program::output_status(status, platform::wine::finish_standard_output(), line.language, std::cerr);
 #endif
 }

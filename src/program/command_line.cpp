@@ -2,7 +2,7 @@
 
 #include "platform/host_help.h"
 
-namespace racefeed {
+namespace program {
 
 using platform::Language;
 
@@ -188,4 +188,4 @@ int output_status(int status, const std::optional<std::string>& lost, Language l
     return 1;
 }
 
-} // namespace racefeed
+} // namespace program

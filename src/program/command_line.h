@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace racefeed {
+namespace program {
 
 // What the program is asked to do. With no argument it opens its window; --list, --help and
 // --version stand alone; changes of the reservations come in any number, --connect after them
@@ -46,4 +46,4 @@ void print_wrong_use(std::string_view error, platform::Language language, std::o
 int output_status(int status, const std::optional<std::string>& lost, platform::Language language,
                   std::ostream& errors);
 
-} // namespace racefeed
+} // namespace program

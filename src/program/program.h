@@ -18,7 +18,7 @@ class ConsoleToolkit;
 class Toolkit;
 } // namespace platform::ui
 
-namespace racefeed {
+namespace program {
 
 // What the program's windows work on: the profile store over the host's Windows directory, each
 // file where the terminal that connect starts sees it (see platform::TerminalPlaces), the
@@ -61,4 +61,4 @@ int change_profile(const Program& program, const std::function<void()>& changes)
 // started, 1 when not.
 int run_connect(const platform::Host& host, platform::ui::ConsoleToolkit& messages);
 
-} // namespace racefeed
+} // namespace program

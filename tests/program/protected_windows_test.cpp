@@ -48,8 +48,8 @@ int lay(std::string_view name, const fs::path& folder) {
         return 0;
     }
     platform::ui::HeadlessToolkit toolkit;
-    const platform::WindowsHost host(folder);
-    racefeed::Program program(host, toolkit);
+    const platform::windows::WindowsHost host(folder);
+    program::Program program(host, toolkit);
     app::FRM_MAIN main(toolkit, program.profile, program.state, host);
     main.load();
     if (name == "reset")
@@ -63,7 +63,7 @@ fs::path programs_folder() {
     return (fs::path(self).parent_path() / RACEFEED_PROGRAMS_FOLDER).lexically_normal();
 }
 
-const fs::path windows_directory = platform::WindowsHost().windows_directory();
+const fs::path windows_directory = platform::windows::WindowsHost().windows_directory();
 const fs::path profile_file = windows_directory / "RACEFEED.INI";
 
 std::optional<std::string> profile_bytes() {

@@ -18,7 +18,7 @@ fs::path programs_folder() {
     return (fs::path(self).parent_path() / RACEFEED_PROGRAMS_FOLDER).lexically_normal();
 }
 
-SystemProfiles::SystemProfiles() : m_directory(platform::WindowsHost().windows_directory()) {
+SystemProfiles::SystemProfiles() : m_directory(platform::windows::WindowsHost().windows_directory()) {
     for (const char* name : names)
         if (fs::exists(m_directory / name))
             throw std::runtime_error((m_directory / name).string() +

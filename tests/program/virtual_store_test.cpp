@@ -194,8 +194,9 @@ TEST_F(VirtualStoreTest, TheProfileIsWhereTheTerminalWillReadIt) {
             }
         install(c.terminal);
 
-        const platform::WindowsHost host(system.windows_directory(), {c.facts, local_app_data});
-        const platform::WindowsHost virtualizing(system.windows_directory(), {standard_user, local_app_data});
+        const platform::windows::WindowsHost host(system.windows_directory(), {c.facts, local_app_data});
+        const platform::windows::WindowsHost virtualizing(system.windows_directory(),
+                                                          {standard_user, local_app_data});
         const fs::path store = *virtualizing.virtual_store();
         const fs::path real = system.windows_directory() / "RACEFEED.INI";
         const fs::path copy = store / "RACEFEED.INI";
@@ -217,7 +218,7 @@ TEST_F(VirtualStoreTest, TheProfileIsWhereTheTerminalWillReadIt) {
             fs::permissions(real, fs::perms::owner_read);
 
         platform::ui::HeadlessToolkit toolkit;
-        racefeed::Program program(host, toolkit);
+        program::Program program(host, toolkit);
         app::FRM_MAIN main(toolkit, program.profile, program.state, host);
         if (c.lands == Lands::Refused) {
             // The start-up cannot prepare the file the terminal reads, and says so, naming it.
@@ -266,7 +267,7 @@ TEST_F(VirtualStoreTest, TheProfileIsWhereTheTerminalWillReadIt) {
 }
 
 TEST_F(VirtualStoreTest, TheCopiesAreInTheUsersVirtualStoreBelowTheWindowsDirectorysPath) {
-    const platform::WindowsHost host(system.windows_directory(), {standard_user, local_app_data});
+    const platform::windows::WindowsHost host(system.windows_directory(), {standard_user, local_app_data});
     const std::string windows = platform::windows_common::to_utf8(system.windows_directory().wstring());
     ASSERT_EQ(windows.substr(0, 3), "C:\\");
     EXPECT_EQ(host.virtual_store(),
@@ -276,9 +277,9 @@ TEST_F(VirtualStoreTest, TheCopiesAreInTheUsersVirtualStoreBelowTheWindowsDirect
 // Where no terminal's profile is found, the message says where it was looked for: its copy's
 // folder first, as that is read first, then the Windows directory.
 TEST_F(VirtualStoreTest, AMissingTerminalProfileIsSaidToBeLookedForInBothPlaces) {
-    const platform::WindowsHost host(system.windows_directory(), {standard_user, local_app_data});
+    const platform::windows::WindowsHost host(system.windows_directory(), {standard_user, local_app_data});
     platform::ui::HeadlessToolkit toolkit;
-    racefeed::Program program(host, toolkit);
+    program::Program program(host, toolkit);
     app::FRM_MAIN main(toolkit, program.profile, program.state, host);
     EXPECT_THROW(main.load(), platform::ProgramEnd);
     const auto text = [](const fs::path& folder) {
@@ -293,7 +294,7 @@ TEST_F(VirtualStoreTest, AMissingTerminalProfileIsSaidToBeLookedForInBothPlaces)
 TEST_F(VirtualStoreTest, UnderWineTheRealSystemSeesTheRealFile) {
     if (!test_support::running_under_wine())
         GTEST_SKIP() << "Windows itself";
-    const platform::WindowsHost host(system.windows_directory());
+    const platform::windows::WindowsHost host(system.windows_directory());
     EXPECT_EQ(host.virtual_store(), std::nullopt);
     EXPECT_FALSE(host.virtualizes(folder_of(Terminal::Legacy32) + "\\HIDETERM.EXE"));
 }

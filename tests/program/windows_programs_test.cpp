@@ -202,8 +202,8 @@ TEST(WindowsProgramsFilesTest, TheCompanionBesideTheWindowProgramIsAConsoleProgr
 // a manifest, as the terminal is, is virtualized where it is a 32-bit one: the images the
 // toolchain makes, read as Windows reads them, on a Windows that virtualizes the user.
 TEST(WindowsProgramsFilesTest, NeitherProgramIsVirtualizedAsALegacyTerminalWouldBe) {
-    const platform::WindowsHost host(fs::temp_directory_path(),
-                                     {{true, 1, 1}, "C:\\users\\u\\AppData\\Local"});
+    const platform::windows::WindowsHost host(fs::temp_directory_path(),
+                                              {{true, 1, 1}, "C:\\users\\u\\AppData\\Local"});
     const bool bits32 = sizeof(void*) == 4;
     for (const char* name : {"racefeed.exe", "racefeed.com"}) {
         SCOPED_TRACE(name);
@@ -486,7 +486,7 @@ TEST_F(WindowsProgramsTest, TheCompanionTakesJapaneseWordsAndChangesTheReservati
         for (const auto& [section, key, value] : c.written)
             store.write("RACEFEED.INI", section, key, value);
 
-        const fs::path file = platform::WindowsHost().windows_directory() / "RACEFEED.INI";
+        const fs::path file = platform::windows::WindowsHost().windows_directory() / "RACEFEED.INI";
         if (c.read_only)
             SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
         const Finished run = run_redirected(c.command_line, scratch, c.flags);
@@ -495,7 +495,7 @@ TEST_F(WindowsProgramsTest, TheCompanionTakesJapaneseWordsAndChangesTheReservati
         EXPECT_THAT(run.out, c.out);
         EXPECT_THAT(run.errors, c.errors);
         if (c.status == 0)
-            EXPECT_EQ(read_file(platform::WindowsHost().windows_directory() / "RACEFEED.INI"),
+            EXPECT_EQ(read_file(platform::windows::WindowsHost().windows_directory() / "RACEFEED.INI"),
                       read_file(expected / "RACEFEED.INI"));
         else
             EXPECT_EQ(profiles.bytes(), before);

@@ -76,8 +76,8 @@ public:
         char name[] = "launch_qt_test";
         char* argv[] = {name, nullptr};
         platform::qt::QtToolkit toolkit(1, argv);
-        const platform::WineHost wine(prefix.path(), starter);
-        racefeed::Program program(wine, toolkit);
+        const platform::wine::WineHost wine(prefix.path(), starter);
+        program::Program program(wine, toolkit);
         app::FRM_MAIN main(toolkit, program.profile, program.state, wine);
         main.load();
         toolkit.show(main);

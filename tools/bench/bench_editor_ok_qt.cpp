@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(prefix.drive_c() / "DL" / "HYO");
     test_support::write_sample_profiles(prefix.windows_directory(), "C:\\DL");
     platform::qt::QtToolkit toolkit(1, argv);
-    const platform::WineHost host(prefix.path());
-    racefeed::Program program(host, toolkit);
+    const platform::wine::WineHost host(prefix.path());
+    program::Program program(host, toolkit);
     app::FRM_MAIN main(toolkit, program.profile, program.state, host);
     int status = 1;
     QTimer::singleShot(0, [&] {

@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
     const auto windows_directory = sample.path() / "windows";
     std::filesystem::create_directories(windows_directory);
     test_support::write_sample_profiles(windows_directory, "C:\\DL");
-    const platform::WindowsHost host(windows_directory);
+    const platform::windows::WindowsHost host(windows_directory);
     platform::win32::Win32Toolkit toolkit;
-    racefeed::Program program(host, toolkit);
+    program::Program program(host, toolkit);
     app::FRM_MAIN main(toolkit, program.profile, program.state, host);
     int status = 1;
     const driving::Scheduled turn = driving::after(0, [&] {

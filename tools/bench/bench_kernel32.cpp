@@ -183,8 +183,8 @@ void bench_calls(const fs::path& folder, const char* size, const std::string& by
 // program start makes its own), as one transaction.
 void store_startup(const fs::path& windows_directory) {
     platform::ui::HeadlessToolkit toolkit;
-    const platform::WindowsHost host(windows_directory);
-    const racefeed::Program program(host, toolkit);
+    const platform::windows::WindowsHost host(windows_directory);
+    const program::Program program(host, toolkit);
     app::TerminalFolder terminal(program.profile);
     program.profile.transact([&] { app::prepare_profile(program.profile, terminal); });
 }

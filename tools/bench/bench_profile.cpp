@@ -128,14 +128,13 @@ private:
 struct BenchSystem {
     explicit BenchSystem(const BenchPrefix& prefix) : wine(prefix.path()) {}
 
-    platform::WineHost wine;
+    platform::wine::WineHost wine;
     platform::ui::HeadlessToolkit toolkit;
 };
 
 // The program's composition over a prefix and the headless toolkit, as main() builds it.
-struct BenchProgram : BenchSystem, racefeed::Program {
-    explicit BenchProgram(const BenchPrefix& prefix)
-        : BenchSystem(prefix), racefeed::Program(wine, toolkit) {}
+struct BenchProgram : BenchSystem, program::Program {
+    explicit BenchProgram(const BenchPrefix& prefix) : BenchSystem(prefix), program::Program(wine, toolkit) {}
 
     void start() { app::run_startup(toolkit, profile, state, main.reservation_list()); }
 

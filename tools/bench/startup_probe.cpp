@@ -12,10 +12,10 @@
 #include <iostream>
 
 int main(int, char** argv) {
-    platform::WineHost host(platform::wine::find_user_prefix(std::cerr),
-                            platform::WineHost::installed_starter());
+    platform::wine::WineHost host(platform::wine::find_user_prefix(std::cerr),
+                                  platform::wine::WineHost::installed_starter());
     platform::qt::QtToolkit toolkit(1, argv);
     tools::QuitWhenShown quit;
     QCoreApplication::instance()->installEventFilter(&quit);
-    return racefeed::run_program(host, toolkit);
+    return program::run_program(host, toolkit);
 }

@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(sample.drive_c() / "DL" / "HYO");
     test_support::write_sample_profiles(sample.windows_directory(), "C:\\DL");
     platform::qt::QtToolkit toolkit(1, argv);
-    platform::WineHost prefix(sample.path());
-    racefeed::Program program(prefix, toolkit);
+    platform::wine::WineHost prefix(sample.path());
+    program::Program program(prefix, toolkit);
     app::FRM_MAIN main_form(toolkit, program.profile, program.state, prefix);
 
     Session session(toolkit, main_form, *folder);

@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
     test_support::write_sample_profiles(windows_directory,
                                         platform::win32::to_utf8(download_folder.wstring()));
 
-    platform::WindowsHost host(windows_directory);
+    platform::windows::WindowsHost host(windows_directory);
     Win32Toolkit toolkit;
-    racefeed::Program program(host, toolkit);
+    program::Program program(host, toolkit);
     app::FRM_MAIN main_form(toolkit, program.profile, program.state, host);
 
     // The mouse out of the way, so that no control shows it hovering.

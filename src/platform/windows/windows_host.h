@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace platform::windows {
 
 // The real Windows system, for the Windows build: the system's Windows directory (or one the
 // caller names, for tests), whether Windows virtualizes this user's programs, its drives, its
@@ -59,4 +59,4 @@ private:
     std::optional<Virtualization> m_virtualization;
 };
 
-} // namespace platform
+} // namespace platform::windows

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace platform::wine {
 
 // The Windows system of a Wine prefix, for the Linux build: its Windows directory, its drives
 // and the mapping between Windows paths and host paths (PrefixDrives). It keeps the process's
@@ -69,4 +69,4 @@ private:
     char m_current_drive = 'c';
 };
 
-} // namespace platform
+} // namespace platform::wine

@@ -26,12 +26,12 @@ namespace {
 int editor_rounds(const std::string& folder) {
     const std::filesystem::path windows_directory(std::u8string(folder.begin(), folder.end()));
 #ifdef _WIN32
-    const platform::WindowsHost host(windows_directory);
+    const platform::windows::WindowsHost host(windows_directory);
 #else
-    const platform::WineHost host(windows_directory.parent_path().parent_path());
+    const platform::wine::WineHost host(windows_directory.parent_path().parent_path());
 #endif
     platform::ui::HeadlessToolkit toolkit;
-    racefeed::Program program(host, toolkit);
+    program::Program program(host, toolkit);
     app::FRM_MAIN main(toolkit, program.profile, program.state, host);
     main.load();
     toolkit.show(main);

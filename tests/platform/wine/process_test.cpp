@@ -29,7 +29,7 @@ using test_support::no_child_left;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::ErrorNumber;
-using platform::WineHost;
+using platform::wine::WineHost;
 using test_support::ScopedEnvironment;
 using test_support::TempPrefix;
 

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ErrorNumber;
-using platform::WineHost;
+using platform::wine::WineHost;
 using test_support::TempPrefix;
 
 // "Z:" followed by a host path written the Windows way.
