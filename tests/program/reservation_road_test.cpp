@@ -122,7 +122,7 @@ Ran run_command_line(test_support::HeadlessApp& app, const std::vector<std::stri
     const program::CommandLine line = program::parse_command_line(arguments, language);
     std::ostringstream out, errors;
     if (line.command != program::Command::Change)
-        return {program::print_information(line, out, errors), out.str(), errors.str()};
+        return {program::print_information(line, "", out, errors), out.str(), errors.str()};
     ConsoleToolkit messages(errors);
     const int status = program::run_changes(app.host, line.changes, language, out, errors, messages);
     return {status, out.str(), errors.str()};
