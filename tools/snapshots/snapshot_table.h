@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 // The windows that both snapshot tools save, written once: each as <name>.png in the output
@@ -32,12 +31,12 @@ inline constexpr Snapshot table[] = {
     {"Frm_DOWNLOAD", Opening::MenuItem, "HYO", "Command1(1)"},
 };
 
-// The output folder named by the only argument, made when missing; std::nullopt after the usage
-// when there is no such argument.
-inline std::optional<std::filesystem::path> output_folder(int argc, char** argv, const char* program) {
+// The output folder named by the only argument, made when missing; without such an argument the
+// tool ends after its usage.
+inline std::filesystem::path output_folder(int argc, char** argv, const char* program) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", program);
-        return std::nullopt;
+        std::exit(EXIT_FAILURE);
     }
     std::filesystem::create_directories(argv[1]);
     return std::filesystem::path(argv[1]);

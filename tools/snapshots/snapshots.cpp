@@ -126,9 +126,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto folder = snapshots::output_folder(argc, argv, "racefeed_snapshots");
-    if (!folder)
-        return EXIT_FAILURE;
+    const std::filesystem::path folder = snapshots::output_folder(argc, argv, "racefeed_snapshots");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     const test_support::TempPrefix sample;
@@ -139,7 +137,7 @@ int main(int argc, char** argv) {
     program::Program program(prefix, toolkit);
     app::FRM_MAIN main_form(toolkit, program.profile, program.state, prefix);
 
-    Session session(toolkit, main_form, *folder);
+    Session session(toolkit, main_form, folder);
     int failures = 0;
     bool ran = false;
     QTimer::singleShot(0, [&] {

@@ -112,9 +112,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto folder = snapshots::output_folder(argc, argv, "racefeed_win32_snapshots");
-    if (!folder)
-        return EXIT_FAILURE;
+    const std::filesystem::path folder = snapshots::output_folder(argc, argv, "racefeed_win32_snapshots");
 
     const test_support::TempFolder sample("racefeed-sample-");
     const auto windows_directory = sample.path() / "windows";
@@ -131,7 +129,7 @@ int main(int argc, char** argv) {
 
     // The mouse out of the way, so that no control shows it hovering.
     SetCursorPos(0, 0);
-    Session session(toolkit, *folder);
+    Session session(toolkit, folder);
     int failures = 0;
     bool ran = false;
     const driving::Scheduled turn = driving::after(0, [&] {
