@@ -22,7 +22,6 @@ namespace host_tests {
 namespace {
 
 using platform::ErrorNumber;
-using test_support::DriveKind;
 
 template <class Host> class HostContract : public ::testing::Test {
 protected:
@@ -30,9 +29,7 @@ protected:
     void SetUp() override {
         if (!system.can_make_drives())
             GTEST_SKIP() << "drives are made only on a Wine prefix";
-        system.add_drive('a', DriveKind::Removable, "FLOPPY");
-        system.add_drive('d', DriveKind::Fixed, "競馬データ");
-        system.add_drive('e', DriveKind::NoDisk);
+        system.add_floppy_labelled_and_empty_drives();
     }
 
     std::optional<ErrorNumber> error_of_setting(const std::string& windows_path) {
