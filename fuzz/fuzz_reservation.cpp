@@ -149,12 +149,12 @@ void check_lines(const std::vector<std::string>& lines, const std::vector<Slot>&
 // it: in one transaction, which reads the file once.
 void check_list(const racefeed_fuzz::ScratchFolder& scratch, std::string_view file) {
     // The scratch folder is the prefix of a Wine host, as the program's own is.
-    const platform::WineHost host(scratch.path());
+    const platform::wine::WineHost host(scratch.path());
     std::filesystem::create_directories(host.windows_directory());
     racefeed_fuzz::write_file(host.windows_directory() / profile::RACEFEED_INI, file);
     racefeed_fuzz::make_old(host.windows_directory() / profile::RACEFEED_INI);
     platform::ui::HeadlessToolkit toolkit;
-    racefeed::Program program(host, toolkit);
+    program::Program program(host, toolkit);
     // What the file holds, read once for the expectations below.
     platform::ProfileTransaction transaction(program.store, profile::RACEFEED_INI);
     require(static_cast<bool>(transaction.run([] {})), "the scratch profile could not be read");

@@ -21,7 +21,7 @@ cmake --build --preset linux -j "$jobs"
 ctest --preset linux -j "$jobs" | tee build/ci/ctest.log
 
 echo "== window snapshots"
-QT_QPA_PLATFORM=offscreen build/ci/tools/racefeed_snapshots build/ci/snapshots
+QT_QPA_PLATFORM=offscreen build/ci/tools/snapshots/racefeed_snapshots build/ci/snapshots
 
 echo "== Debian package"
 deb=$(scripts/package-deb.sh build/package)

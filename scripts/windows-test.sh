@@ -39,7 +39,7 @@ done
 
 # Tests that need a whole Windows system take one session each: as many as CTest runs at once.
 wine_session_name=racefeed-windows-suite
-wine_session_tools=build/windows/tools
+wine_session_tools=build/windows/tools/dev
 wine_session_count=$((jobs < 4 ? jobs : 4))
 wine_session_resources=build/wine-sessions.json
 # And one whose Windows directory its user may not write, as on Windows 10 and 11.
@@ -52,7 +52,7 @@ ctest --preset windows-x86 -j "$jobs" "$@"
 
 # Every window as the Japanese system shows it (menus in its UI font).
 rm -rf build/windows/snapshots
-LC_ALL=ja_JP.UTF-8 wine build/windows/tools/racefeed_win32_snapshots.exe "$(winepath -w build/windows/snapshots)"
+LC_ALL=ja_JP.UTF-8 wine build/windows/tools/snapshots/racefeed_win32_snapshots.exe "$(winepath -w build/windows/snapshots)"
 
 # The installers on the first session's prefix, as a user meets them: each one installed where
 # its architecture's programs go, with the Start-menu shortcut, the entry in the installed
@@ -107,7 +107,7 @@ install_package() {
     expect_installed "$1"
     # Its console companion beside it answers.
     wine "$WINEPREFIX/drive_c/${program_files_of[$1]}/RACEFEED/racefeed.com" --version | grep '^racefeed ' >/dev/null
-    wine "${build_of[$1]}/tools/racefeed_win32_start.exe" "C:\\${program_files_of[$1]}\\RACEFEED\\racefeed.exe"
+    wine "${build_of[$1]}/tools/bench/racefeed_win32_start.exe" "C:\\${program_files_of[$1]}\\RACEFEED\\racefeed.exe"
 }
 install_package x64
 # A console finds racefeed through the PATH. (Only here: Wine's msiexec leaves the separator of a

@@ -1,9 +1,10 @@
 # Sourced by the scripts that run Windows programs under Wine (scripts/windows-test.sh,
-# tools/bench_win32_startup.sh): a temporary Wine prefix and a private X server for the windows,
+# tools/bench/bench_win32_startup.sh): a temporary Wine prefix and a private X server for the windows,
 # both gone again when the calling script exits. Sets WINEPREFIX, DISPLAY and $work (a
 # temporary folder of the session's own, named after $wine_session_name when the caller sets it),
 # and gives wine_program NAME ARGUMENTS... for Wine's own programs (reg, msiexec).
-# A caller that has built the Windows tools names their folder in $wine_session_tools: the
+# A caller that has built the Windows tools names the folder of their desktop keeper
+# (tools/dev) in $wine_session_tools: the
 # session then keeps its desktop open from one program to the next.
 # A caller that sets $wine_session_count to more than 1 gets that many sessions, each a prefix,
 # a wineserver, a desktop and an X server of its own (the first is the one of WINEPREFIX and

@@ -1,5 +1,6 @@
 #include "app/frm_main.h"
 
+#include "app/frm_main_places.h"
 #include "app/startup.h"
 #include "folders/frm_download.h"
 #include "launch/connect.h"
@@ -23,18 +24,11 @@ namespace {
 FormDesign main_design() {
     return {.name = "FRM_MAIN",
             .caption = "RACEFEED",
-            .client = {6285, 5040},
+            .client = frm_main_places::client,
             .buttons = TitleButtons::MinimiseOnly,
             .shows_icon = true,
             .font = {},
             .back_colour = std::nullopt};
-}
-
-Rect kind_button_place(int index) {
-    constexpr int left_column = 405, right_column = 3060, width = 2600, height = 375;
-    constexpr int rows[] = {360, 765, 1170, 1575};
-    return index < 4 ? Rect{left_column, rows[index], width, height}
-                     : Rect{right_column, rows[index - 4], width, height};
 }
 
 const profile::DataKind& kind(int index) {
@@ -52,19 +46,19 @@ std::array<Item, sizeof...(Index)> one_per_kind(Make make, std::index_sequence<I
 
 FRM_MAIN::FRM_MAIN(Toolkit& toolkit, const profile::Profile& profile, profile::ProgramState& state,
                    const platform::Host& host)
-    : Form(toolkit, main_design()), Frame2(*this, "Frame2", "予約設定", {90, 135, 6090, 2175}),
+    : Form(toolkit, main_design()), Frame2(*this, "Frame2", "予約設定", frm_main_places::Frame2),
       CMD_YOYAKU(one_per_kind<Button>(
           [this](int index) {
               return Button(*this, array_name("CMD_YOYAKU", index), std::string(kind(index).label),
-                            kind_button_place(index), &Frame2);
+                            frm_main_places::CMD_YOYAKU(index), &Frame2);
           },
           std::make_index_sequence<profile::reservable_kind_count>())),
-      CMD_YOYAKU2(*this, "CMD_YOYAKU2", "騎手･調教師･特別登録馬", {3060, 1575, 2600, 375}, &Frame2),
-      Frame3(*this, "Frame3", "予約状況", {90, 2385, 6090, 1770}),
-      List1(*this, "List1", {135, 270, 5820, 1320}, &Frame3),
-      Frame1(*this, "Frame1", "接続方法", {90, 4185, 3300, 690}),
-      Check2(*this, "Check2", "ﾀﾞｳﾝﾛｰﾄﾞは行わない（接続のみ）", {135, 270, 3075, 285}, &Frame1),
-      Command1(*this, "Command1", "ＪＲＡ－ＶＡＮへ接続する", {3465, 4275, 2715, 600}),
+      CMD_YOYAKU2(*this, "CMD_YOYAKU2", "騎手･調教師･特別登録馬", frm_main_places::CMD_YOYAKU2, &Frame2),
+      Frame3(*this, "Frame3", "予約状況", frm_main_places::Frame3),
+      List1(*this, "List1", frm_main_places::List1, &Frame3),
+      Frame1(*this, "Frame1", "接続方法", frm_main_places::Frame1),
+      Check2(*this, "Check2", "ﾀﾞｳﾝﾛｰﾄﾞは行わない（接続のみ）", frm_main_places::Check2, &Frame1),
+      Command1(*this, "Command1", "ＪＲＡ－ＶＡＮへ接続する", frm_main_places::Command1),
       FILE_MENU(*this, "ﾌｧｲﾙ", "ﾌｧｲﾙ(&F)"), END(*this, "END", "終了(&E)", &FILE_MENU, Shortcut::CtrlF4),
       SETTEI(*this, "SETTEI", "設定(&S)"), SAVE(*this, "SAVE", "終了時の状態を保存する", &SETTEI),
       FILE_NAME(*this, "FILE_NAME", "ﾀﾞｳﾝﾛｰﾄﾞﾌｧｲﾙ名自動設定", &SETTEI),

@@ -1,8 +1,8 @@
 #include "program/command_line.h"
 
-#include "platform/host_help.h"
+#include "platform/host.h"
 
-namespace racefeed {
+namespace program {
 
 using platform::Language;
 
@@ -155,12 +155,33 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, Langua
     return line;
 }
 
-int print_information(const CommandLine& line, std::ostream& out, std::ostream& errors) {
+int run_command(const CommandLine& line, const HostMaker& host, const std::function<int()>& window,
+                std::ostream& out, std::ostream& errors, platform::ui::ConsoleToolkit& messages) {
+    switch (line.command) {
+    case Command::Window:
+        return window();
+    case Command::List:
+        return run_list(*host.make(), out, messages);
+    case Command::Connect:
+        return run_connect(*host.make(), messages);
+    case Command::Change: {
+        // The changes are in the file before the terminal starts to read it.
+        const auto made = host.make();
+        const int status = run_changes(*made, line.changes, line.language, out, errors, messages);
+        return status == 0 && line.connect ? run_connect(*made, messages) : status;
+    }
+    default:
+        return print_information(line, host.help(line.language), out, errors);
+    }
+}
+
+int print_information(const CommandLine& line, std::string_view host_help, std::ostream& out,
+                      std::ostream& errors) {
     const bool japanese = line.language == Language::Japanese;
     switch (line.command) {
     case Command::Help:
         out << usage(line.language) << (japanese ? help_japanese : help_english) << examples
-            << (japanese ? closing_japanese : closing_english) << platform::host_help(line.language);
+            << (japanese ? closing_japanese : closing_english) << host_help;
         return 0;
     case Command::Version:
         out << "racefeed " << RACEFEED_VERSION << '\n';
@@ -188,4 +209,4 @@ int output_status(int status, const std::optional<std::string>& lost, Language l
     return 1;
 }
 
-} // namespace racefeed
+} // namespace program

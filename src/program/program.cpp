@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace racefeed {
+namespace program {
 namespace {
 
 // Where the profiles live for the terminal that connect would start. Where Windows virtualizes
@@ -89,4 +89,4 @@ int run_connect(const platform::Host& host, platform::ui::ConsoleToolkit& messag
     return messages.message_count() == messages_before ? 0 : 1;
 }
 
-} // namespace racefeed
+} // namespace program

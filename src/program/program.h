@@ -1,24 +1,35 @@
 #pragma once
 
+#include "platform/host.h"
+#include "platform/language.h"
 #include "platform/profile_store/profile_file.h"
 #include "profile/profile.h"
 #include "profile/state.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace platform {
-class Host;
-}
 namespace platform::ui {
 class ConsoleToolkit;
 class Toolkit;
 } // namespace platform::ui
 
-namespace racefeed {
+namespace program {
+
+// The build's host as a program's main hands it to the commands: what the help says of the host,
+// and the host itself, made when a command first works on the Windows system and not before.
+// Made, the Wine host has looked for its prefix and said on standard error which it found:
+// --help and --version have no need of that, and a window program without a display ends before
+// it.
+struct HostMaker {
+    std::string_view (*help)(platform::Language language);
+    std::function<std::unique_ptr<const platform::Host>()> make;
+};
 
 // What the program's windows work on: the profile store over the host's Windows directory, each
 // file where the terminal that connect starts sees it (see platform::TerminalPlaces), the
@@ -61,4 +72,4 @@ int change_profile(const Program& program, const std::function<void()>& changes)
 // started, 1 when not.
 int run_connect(const platform::Host& host, platform::ui::ConsoleToolkit& messages);
 
-} // namespace racefeed
+} // namespace program

@@ -17,7 +17,7 @@
 #include <optional>
 #include <span>
 
-namespace racefeed {
+namespace program {
 
 using platform::Language;
 namespace keys = profile::keys;
@@ -336,4 +336,4 @@ int run_changes(const platform::Host& host, const std::vector<ReservationChange>
     return 0;
 }
 
-} // namespace racefeed
+} // namespace program

@@ -16,7 +16,7 @@ namespace platform::ui {
 class ConsoleToolkit;
 }
 
-namespace racefeed {
+namespace program {
 
 // One change of the reservations from the command line: the writes that the course editor, the
 // personnel dialog or the start-up's reset make for it, through `profile`.
@@ -44,4 +44,4 @@ int run_changes(const platform::Host& host, const std::vector<ReservationChange>
                 platform::Language language, std::ostream& out, std::ostream& errors,
                 platform::ui::ConsoleToolkit& messages);
 
-} // namespace racefeed
+} // namespace program

@@ -43,7 +43,7 @@ work=$3
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-WINEPREFIX=$("$root/tools/make_demo_prefix.sh" "$work/prefix")
+WINEPREFIX=$("$root/tools/dev/make_demo_prefix.sh" "$work/prefix")
 export WINEPREFIX
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

@@ -218,13 +218,13 @@ TEST(CommandActions, ARefusedChangeIsToldOnStandardErrorWithStatusOne) {
     const fs::path file = system.windows_directory() / "RACEFEED.INI";
     std::ostringstream errors;
     platform::ui::ConsoleToolkit messages(errors);
-    const racefeed::Program program(system.host(), messages);
+    const program::Program program(system.host(), messages);
     const auto reserve = [&] {
         program.profile.INI_WRITE("出馬表", "札幌", "10000-00-0000");
         program.profile.INI_WRITE("出馬表", "函館", "10000-00-0000");
     };
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(racefeed::change_profile(program, reserve), 1);
+    EXPECT_EQ(program::change_profile(program, reserve), 1);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     const std::u8string path = file.u8string();
     EXPECT_THAT(errors.str(), ::testing::StartsWith(
@@ -234,7 +234,7 @@ TEST(CommandActions, ARefusedChangeIsToldOnStandardErrorWithStatusOne) {
     EXPECT_EQ(messages.message_count(), 1);
     EXPECT_EQ(system.read_windows_file("RACEFEED.INI"), "[SAVE]\r\nAUTO=NO\r\n");
 
-    EXPECT_EQ(racefeed::change_profile(program, reserve), 0);
+    EXPECT_EQ(program::change_profile(program, reserve), 0);
     EXPECT_EQ(program.store.get("RACEFEED.INI", "出馬表", "函館"), "10000-00-0000");
 }
 

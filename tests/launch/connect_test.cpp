@@ -7,6 +7,7 @@
 #include "support/windows_programs.h"
 #else
 #include "support/scoped_environment.h"
+#include "support/stand_in_scripts.h"
 #endif
 
 #include <gmock/gmock.h>
@@ -24,7 +25,10 @@ using test_support::no_child_left;
 namespace fs = std::filesystem;
 using test_support::HeadlessApp;
 #ifndef _WIN32
+using test_support::executable;
+using test_support::not_executable;
 using test_support::ScopedEnvironment;
+using test_support::write_program;
 #endif
 using ::testing::AllOf;
 using ::testing::EndsWith;
@@ -65,13 +69,6 @@ enum class PrefixMade {
     Win64Without32, // 64-bit, made while Wine had no 32-bit side: no syswow64
     Win32,          // 32-bit: system32 holds the 32-bit system
 };
-#endif
-
-#ifndef _WIN32
-constexpr fs::perms executable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec;
-constexpr fs::perms not_executable =
-    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 #endif
 
 // The main window over a temporary Windows system. On Linux PATH holds only a folder of the
@@ -215,14 +212,7 @@ private:
     mutable std::vector<fs::path> m_planted_records;
 #else
     std::string recording_script() const {
-        return "#!/bin/sh\n{ for argument in \"$@\"; do printf 'argument %s\\n' \"$argument\"; done\n"
-               "  printf 'WINEPREFIX %s\\n' \"$WINEPREFIX\"; } >> '" +
-               m_record.string() + "'\n";
-    }
-    static void write_program(const fs::path& path, std::string_view bytes, fs::perms mode) {
-        fs::create_directories(path.parent_path());
-        test_support::write_file(path, bytes);
-        fs::permissions(path, mode);
+        return test_support::recording_script(m_record);
     }
 
     fs::path m_record = app.system.wine_prefix() / "record.txt";

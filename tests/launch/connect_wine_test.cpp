@@ -79,10 +79,10 @@ private:
     ScopedEnvironment m_display{"DISPLAY", std::nullopt};
     ScopedEnvironment m_wayland{"WAYLAND_DISPLAY", std::nullopt};
     test_support::TempPrefix m_profiles;
-    const platform::WineHost m_profiles_host{m_profiles.path()};
+    const platform::wine::WineHost m_profiles_host{m_profiles.path()};
     platform::ui::HeadlessToolkit m_toolkit;
-    racefeed::Program m_program{m_profiles_host, m_toolkit};
-    platform::WineHost m_host;
+    program::Program m_program{m_profiles_host, m_toolkit};
+    platform::wine::WineHost m_host;
 };
 
 // The recorder's lines (command line, show state) once it has written them; the bound only

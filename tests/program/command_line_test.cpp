@@ -11,6 +11,7 @@
 #include "support/console_columns.h"
 #include "support/program_images.h"
 #include "support/reset_values.h"
+#include "support/stand_in_scripts.h"
 #include "support/temp_prefix.h"
 
 #include <gmock/gmock.h>
@@ -28,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::Finished;
+using test_support::write_program;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -140,16 +142,7 @@ public:
     test_support::TempFolder home;
 
 private:
-    std::string recording_script() const {
-        return "#!/bin/sh\n{ for argument in \"$@\"; do printf 'argument %s\\n' \"$argument\"; done\n"
-               "  printf 'WINEPREFIX %s\\n' \"$WINEPREFIX\"; } >> '" +
-               m_record.string() + "'\n";
-    }
-    static void write_program(const fs::path& path, std::string_view bytes, fs::perms mode) {
-        fs::create_directories(path.parent_path());
-        test_support::write_file(path, bytes);
-        fs::permissions(path, mode);
-    }
+    std::string recording_script() const { return test_support::recording_script(m_record); }
 
     test_support::TempFolder m_scratch;
     fs::path m_bin = m_scratch.path() / "bin";

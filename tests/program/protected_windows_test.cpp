@@ -11,8 +11,8 @@
 #include "platform/windows_common/error_text.h"
 #include "platform/windows_common/wide_text.h"
 #include "program/program.h"
-#include "sample_profile.h"
 #include "support/files.h"
+#include "support/sample_profile.h"
 #include "support/windows_programs.h"
 
 #include <gtest/gtest.h>
@@ -42,14 +42,14 @@ using test_support::window_text;
 // with the keep-state switch turned off since ("reset"), or none ("first-start").
 int lay(std::string_view name, const fs::path& folder) {
     fs::create_directories(folder);
-    tools::write_sample_profiles(folder, "C:\\DL");
+    test_support::write_sample_profiles(folder, "C:\\DL");
     if (name == "first-start") {
         fs::remove(folder / "RACEFEED.INI");
         return 0;
     }
     platform::ui::HeadlessToolkit toolkit;
-    const platform::WindowsHost host(folder);
-    racefeed::Program program(host, toolkit);
+    const platform::windows::WindowsHost host(folder);
+    program::Program program(host, toolkit);
     app::FRM_MAIN main(toolkit, program.profile, program.state, host);
     main.load();
     if (name == "reset")
@@ -63,7 +63,7 @@ fs::path programs_folder() {
     return (fs::path(self).parent_path() / RACEFEED_PROGRAMS_FOLDER).lexically_normal();
 }
 
-const fs::path windows_directory = platform::WindowsHost().windows_directory();
+const fs::path windows_directory = platform::windows::WindowsHost().windows_directory();
 const fs::path profile_file = windows_directory / "RACEFEED.INI";
 
 std::optional<std::string> profile_bytes() {

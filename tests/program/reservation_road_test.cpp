@@ -119,12 +119,12 @@ struct Ran {
 // The command line's changes, as main() runs them.
 Ran run_command_line(test_support::HeadlessApp& app, const std::vector<std::string>& arguments,
                      Language language = Language::English) {
-    const racefeed::CommandLine line = racefeed::parse_command_line(arguments, language);
+    const program::CommandLine line = program::parse_command_line(arguments, language);
     std::ostringstream out, errors;
-    if (line.command != racefeed::Command::Change)
-        return {racefeed::print_information(line, out, errors), out.str(), errors.str()};
+    if (line.command != program::Command::Change)
+        return {program::print_information(line, "", out, errors), out.str(), errors.str()};
     ConsoleToolkit messages(errors);
-    const int status = racefeed::run_changes(app.host, line.changes, language, out, errors, messages);
+    const int status = program::run_changes(app.host, line.changes, language, out, errors, messages);
     return {status, out.str(), errors.str()};
 }
 
@@ -229,7 +229,7 @@ TEST(ReservationCommandLine, WritesTheBytesOfTheWindowsRoadToTheSameChoices) {
         EXPECT_NE(command_line.app.ini_bytes(), before);
         // The list the command line printed is the one the window shows for those bytes.
         std::string list;
-        for (const std::string& line : racefeed::reservation_lines(window.app.profile, window.app.toolkit))
+        for (const std::string& line : program::reservation_lines(window.app.profile, window.app.toolkit))
             list += line + "\n";
         EXPECT_EQ(run.out, list);
     }

@@ -1,8 +1,8 @@
 #include "system_profiles.h"
 
 #include "platform/windows/windows_host.h"
-#include "sample_profile.h"
 #include "support/files.h"
+#include "support/sample_profile.h"
 
 #include <windows.h>
 
@@ -18,7 +18,7 @@ fs::path programs_folder() {
     return (fs::path(self).parent_path() / RACEFEED_PROGRAMS_FOLDER).lexically_normal();
 }
 
-SystemProfiles::SystemProfiles() : m_directory(platform::WindowsHost().windows_directory()) {
+SystemProfiles::SystemProfiles() : m_directory(platform::windows::WindowsHost().windows_directory()) {
     for (const char* name : names)
         if (fs::exists(m_directory / name))
             throw std::runtime_error((m_directory / name).string() +
@@ -31,7 +31,7 @@ SystemProfiles::~SystemProfiles() {
 }
 
 void SystemProfiles::write_samples() const {
-    tools::write_sample_profiles(m_directory, "C:\\DL");
+    test_support::write_sample_profiles(m_directory, "C:\\DL");
 }
 
 void SystemProfiles::remove(const char* name) const {

@@ -15,9 +15,9 @@
 #include "platform/windows/windows_host.h"
 #include "platform/windows_common/wide_text.h"
 #include "program/program.h"
-#include "sample_profile.h"
 #include "support/files.h"
 #include "support/program_images.h"
+#include "support/sample_profile.h"
 #include "support/temp_system.h"
 #include "support/windows_programs.h"
 
@@ -94,7 +94,7 @@ protected:
     // A kept profile, complete, so that the start-up's only write is the connect-only switch
     // back to NO, and the terminal's profile naming `terminal`.
     void install(Terminal terminal) const {
-        tools::write_sample_profiles(system.windows_directory(), R"(C:\RFVS\DL)");
+        test_support::write_sample_profiles(system.windows_directory(), R"(C:\RFVS\DL)");
         platform::ProfileStore plain(system.windows_directory());
         plain.write("Hideterm.INI", "HideTerm", "ExeDir", folder_of(terminal));
         plain.write("RACEFEED.INI", "DOWNLOAD", "PATH", R"(C:\RFVS\DL)");
@@ -194,8 +194,9 @@ TEST_F(VirtualStoreTest, TheProfileIsWhereTheTerminalWillReadIt) {
             }
         install(c.terminal);
 
-        const platform::WindowsHost host(system.windows_directory(), {c.facts, local_app_data});
-        const platform::WindowsHost virtualizing(system.windows_directory(), {standard_user, local_app_data});
+        const platform::windows::WindowsHost host(system.windows_directory(), {c.facts, local_app_data});
+        const platform::windows::WindowsHost virtualizing(system.windows_directory(),
+                                                          {standard_user, local_app_data});
         const fs::path store = *virtualizing.virtual_store();
         const fs::path real = system.windows_directory() / "RACEFEED.INI";
         const fs::path copy = store / "RACEFEED.INI";
@@ -217,7 +218,7 @@ TEST_F(VirtualStoreTest, TheProfileIsWhereTheTerminalWillReadIt) {
             fs::permissions(real, fs::perms::owner_read);
 
         platform::ui::HeadlessToolkit toolkit;
-        racefeed::Program program(host, toolkit);
+        program::Program program(host, toolkit);
         app::FRM_MAIN main(toolkit, program.profile, program.state, host);
         if (c.lands == Lands::Refused) {
             // The start-up cannot prepare the file the terminal reads, and says so, naming it.
@@ -266,7 +267,7 @@ TEST_F(VirtualStoreTest, TheProfileIsWhereTheTerminalWillReadIt) {
 }
 
 TEST_F(VirtualStoreTest, TheCopiesAreInTheUsersVirtualStoreBelowTheWindowsDirectorysPath) {
-    const platform::WindowsHost host(system.windows_directory(), {standard_user, local_app_data});
+    const platform::windows::WindowsHost host(system.windows_directory(), {standard_user, local_app_data});
     const std::string windows = platform::windows_common::to_utf8(system.windows_directory().wstring());
     ASSERT_EQ(windows.substr(0, 3), "C:\\");
     EXPECT_EQ(host.virtual_store(),
@@ -276,9 +277,9 @@ TEST_F(VirtualStoreTest, TheCopiesAreInTheUsersVirtualStoreBelowTheWindowsDirect
 // Where no terminal's profile is found, the message says where it was looked for: its copy's
 // folder first, as that is read first, then the Windows directory.
 TEST_F(VirtualStoreTest, AMissingTerminalProfileIsSaidToBeLookedForInBothPlaces) {
-    const platform::WindowsHost host(system.windows_directory(), {standard_user, local_app_data});
+    const platform::windows::WindowsHost host(system.windows_directory(), {standard_user, local_app_data});
     platform::ui::HeadlessToolkit toolkit;
-    racefeed::Program program(host, toolkit);
+    program::Program program(host, toolkit);
     app::FRM_MAIN main(toolkit, program.profile, program.state, host);
     EXPECT_THROW(main.load(), platform::ProgramEnd);
     const auto text = [](const fs::path& folder) {
@@ -293,7 +294,7 @@ TEST_F(VirtualStoreTest, AMissingTerminalProfileIsSaidToBeLookedForInBothPlaces)
 TEST_F(VirtualStoreTest, UnderWineTheRealSystemSeesTheRealFile) {
     if (!test_support::running_under_wine())
         GTEST_SKIP() << "Windows itself";
-    const platform::WindowsHost host(system.windows_directory());
+    const platform::windows::WindowsHost host(system.windows_directory());
     EXPECT_EQ(host.virtual_store(), std::nullopt);
     EXPECT_FALSE(host.virtualizes(folder_of(Terminal::Legacy32) + "\\HIDETERM.EXE"));
 }

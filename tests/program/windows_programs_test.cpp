@@ -11,11 +11,11 @@
 #include "platform/windows_common/error_text.h"
 #include "platform/windows_common/wide_text.h"
 #include "platform/windows_image.h"
-#include "sample_profile.h"
 #include "support/child_processes.h"
 #include "support/console_columns.h"
 #include "support/files.h"
 #include "support/reset_values.h"
+#include "support/sample_profile.h"
 #include "support/temp_system.h"
 #include "support/windows_programs.h"
 #include "system_profiles.h"
@@ -57,7 +57,7 @@ const std::vector<std::string> usage = {
     "CHANGE is one of --reserve KIND COURSE CHOICE..., --reserve PERSONNEL,",
     "--cancel KIND [COURSE], --cancel PERSONNEL and --clear.",
 };
-// What --list prints for the sample profiles (tools/sample_profile.cpp), as on Linux.
+// What --list prints for the sample profiles (support/sample_profile.cpp), as on Linux.
 const std::vector<std::string> sample_lines = {
     "騎手（現役）",
     "特別登録馬（競走馬）",
@@ -202,8 +202,8 @@ TEST(WindowsProgramsFilesTest, TheCompanionBesideTheWindowProgramIsAConsoleProgr
 // a manifest, as the terminal is, is virtualized where it is a 32-bit one: the images the
 // toolchain makes, read as Windows reads them, on a Windows that virtualizes the user.
 TEST(WindowsProgramsFilesTest, NeitherProgramIsVirtualizedAsALegacyTerminalWouldBe) {
-    const platform::WindowsHost host(fs::temp_directory_path(),
-                                     {{true, 1, 1}, "C:\\users\\u\\AppData\\Local"});
+    const platform::windows::WindowsHost host(fs::temp_directory_path(),
+                                              {{true, 1, 1}, "C:\\users\\u\\AppData\\Local"});
     const bool bits32 = sizeof(void*) == 4;
     for (const char* name : {"racefeed.exe", "racefeed.com"}) {
         SCOPED_TRACE(name);
@@ -481,12 +481,12 @@ TEST_F(WindowsProgramsTest, TheCompanionTakesJapaneseWordsAndChangesTheReservati
         const std::string before = profiles.bytes();
         const fs::path expected = scratch / "expected";
         fs::create_directories(expected);
-        tools::write_sample_profiles(expected, "C:\\DL");
+        test_support::write_sample_profiles(expected, "C:\\DL");
         platform::ProfileStore store(expected);
         for (const auto& [section, key, value] : c.written)
             store.write("RACEFEED.INI", section, key, value);
 
-        const fs::path file = platform::WindowsHost().windows_directory() / "RACEFEED.INI";
+        const fs::path file = platform::windows::WindowsHost().windows_directory() / "RACEFEED.INI";
         if (c.read_only)
             SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
         const Finished run = run_redirected(c.command_line, scratch, c.flags);
@@ -495,7 +495,7 @@ TEST_F(WindowsProgramsTest, TheCompanionTakesJapaneseWordsAndChangesTheReservati
         EXPECT_THAT(run.out, c.out);
         EXPECT_THAT(run.errors, c.errors);
         if (c.status == 0)
-            EXPECT_EQ(read_file(platform::WindowsHost().windows_directory() / "RACEFEED.INI"),
+            EXPECT_EQ(read_file(platform::windows::WindowsHost().windows_directory() / "RACEFEED.INI"),
                       read_file(expected / "RACEFEED.INI"));
         else
             EXPECT_EQ(profiles.bytes(), before);

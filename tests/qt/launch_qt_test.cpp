@@ -7,6 +7,7 @@
 #include "support/files.h"
 #include "support/program_images.h"
 #include "support/scoped_environment.h"
+#include "support/stand_in_scripts.h"
 #include "support/temp_prefix.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ namespace {
 
 using test_support::lines_of;
 using test_support::no_child_left;
+using test_support::write_program;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -76,8 +78,8 @@ public:
         char name[] = "launch_qt_test";
         char* argv[] = {name, nullptr};
         platform::qt::QtToolkit toolkit(1, argv);
-        const platform::WineHost wine(prefix.path(), starter);
-        racefeed::Program program(wine, toolkit);
+        const platform::wine::WineHost wine(prefix.path(), starter);
+        program::Program program(wine, toolkit);
         app::FRM_MAIN main(toolkit, program.profile, program.state, wine);
         main.load();
         toolkit.show(main);
@@ -116,12 +118,6 @@ public:
     test_support::TempPrefix prefix;
 
 private:
-    static void write_program(const fs::path& path, std::string_view bytes, fs::perms mode) {
-        fs::create_directories(path.parent_path());
-        test_support::write_file(path, bytes);
-        fs::permissions(path, mode);
-    }
-
     fs::path m_record = prefix.path() / "record.txt";
     fs::path m_bin = prefix.path() / "bin";
     test_support::ScopedEnvironment m_path{"PATH", m_bin.string()};

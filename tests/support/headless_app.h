@@ -20,8 +20,8 @@ struct HeadlessSystem {
 
 // The program's composition over a temporary Windows system and the headless toolkit, as main()
 // builds it over the real one and the program's toolkit.
-struct HeadlessApp : HeadlessSystem, racefeed::Program {
-    HeadlessApp() : racefeed::Program(system.host(), toolkit) {}
+struct HeadlessApp : HeadlessSystem, program::Program {
+    HeadlessApp() : program::Program(system.host(), toolkit) {}
 
     // Profile texts are written in UTF-8 here and land in the file as code page 932.
     void write_ini(std::string_view name, std::string_view utf8_text) const {

@@ -1,26 +1,13 @@
 #pragma once
 
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace test_support {
-
-// A fresh empty temporary folder, removed again with the object, read-only parts included.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // A Wine prefix in a fresh temporary folder, removed again with the object: drive_c/windows,
 // dosdevices/c: -> ../drive_c. Tests add files and drives as they need them.

@@ -45,6 +45,12 @@ void TempSystem::write_file(std::string_view windows_path, std::string_view byte
     test_support::write_file(path, bytes);
 }
 
+void TempSystem::add_floppy_labelled_and_empty_drives() {
+    add_drive('a', DriveKind::Removable, "FLOPPY");
+    add_drive('d', DriveKind::Fixed, "競馬データ");
+    add_drive('e', DriveKind::NoDisk);
+}
+
 void TempSystem::remove(std::string_view windows_path) const {
     fs::remove_all(host_path(windows_path));
 }

@@ -58,6 +58,9 @@ public:
     // is added (a drive's label is read when it appears).
     void add_drive(char letter, DriveKind kind, std::string_view label = {});
     void remove_drive(char letter);
+    // The drives the drive tests know: a: a floppy drive with a disk labelled "FLOPPY", d: a fixed
+    // drive labelled "競馬データ", e: a drive with no disk.
+    void add_floppy_labelled_and_empty_drives();
     // Only a Wine prefix can lose its c: drive.
     static constexpr bool can_remove_drive_c =
 #ifdef _WIN32

@@ -114,7 +114,7 @@ fs::path fresh_folder() {
 
 struct TempSystem::State {
     fs::path folder = fresh_folder();
-    platform::WindowsHost host{folder / "windows"};
+    platform::windows::WindowsHost host{folder / "windows"};
     std::vector<char> other_drives;
     std::vector<char> added_drives;
     // The top-level entries of C: this object made, lower case: all removed at the end.

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 struct TempSystem::State {
     TempPrefix prefix;
-    platform::WineHost host{prefix.path()};
+    platform::wine::WineHost host{prefix.path()};
     std::vector<char> other_drives;
 };
 

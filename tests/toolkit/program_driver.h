@@ -19,9 +19,9 @@ namespace toolkit_tests {
 // (`Derived`) says how a window becomes active; `Window` is its toolkit's native window of a
 // form.
 template <class Derived, class System, class Window>
-class ProgramDriver : public System, public racefeed::Program {
+class ProgramDriver : public System, public program::Program {
 public:
-    ProgramDriver() : racefeed::Program(System::system.host(), System::toolkit) {
+    ProgramDriver() : program::Program(System::system.host(), System::toolkit) {
         this->system.make_folders({"C:\\DL\\HYO"});
         this->system.write_windows_file("Hideterm.INI", "[HideTerm]\r\nDOWNLOADPATH=C:\\DL\r\n");
     }

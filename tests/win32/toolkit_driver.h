@@ -5,9 +5,9 @@
 #include "platform/win32/menu_bar.h"
 #include "platform/win32/win32_toolkit.h"
 #include "support/temp_system.h"
+#include "support/win32_driving.h"
 #include "toolkit/program_driver.h"
 #include "toolkit/user.h"
-#include "win32_driving.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 namespace win32_tests {
 
-namespace driving = tools::win32;
+namespace driving = test_support::win32;
 namespace ui = platform::ui;
 using platform::win32::FormWindow;
 

@@ -1,8 +1,8 @@
-#include "platform/host_help.h"
+#include "platform/windows/windows_host.h"
 
-namespace platform {
+namespace platform::windows {
 
-std::string_view host_help(Language language) {
+std::string_view WindowsHost::help(Language language) {
     if (language == Language::Japanese)
         return "ファイル: %WINDIR%\\RACEFEED.INI（このプログラムの設定ファイル）と\n"
                "%WINDIR%\\Hideterm.INI（秀Termの設定ファイル）。Windows ディレクトリ（ふつうは\n"
@@ -29,4 +29,4 @@ std::string_view host_help(Language language) {
            "shows its messages in its message box.\n";
 }
 
-} // namespace platform
+} // namespace platform::windows

@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace platform::windows {
 namespace {
 
 // Looking at a drive with no disk must not bring up the system's "insert a disk" box.
@@ -250,4 +250,4 @@ void WindowsHost::start_program(std::string_view program, std::string_view comma
     windows::start_program(program, command_line);
 }
 
-} // namespace platform
+} // namespace platform::windows

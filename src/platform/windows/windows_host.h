@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/host.h"
+#include "platform/language.h"
 #include "platform/virtual_store.h"
 
 #include <filesystem>
@@ -9,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace platform::windows {
 
 // The real Windows system, for the Windows build: the system's Windows directory (or one the
 // caller names, for tests), whether Windows virtualizes this user's programs, its drives, its
@@ -29,6 +30,10 @@ public:
     WindowsHost();
     explicit WindowsHost(std::filesystem::path windows_directory);
     WindowsHost(std::filesystem::path windows_directory, Virtualization virtualization);
+    // What the program's help says of this host, in lines of at most 79 columns that end in a
+    // line break: where the profiles are, where Windows may show the terminal copies of them,
+    // and where each of the two programs prints.
+    static std::string_view help(Language language);
 
     std::filesystem::path windows_directory() const override;
     // From the user's token, the policy of User Account Control and %LOCALAPPDATA%, or the facts given.
@@ -59,4 +64,4 @@ private:
     std::optional<Virtualization> m_virtualization;
 };
 
-} // namespace platform
+} // namespace platform::windows

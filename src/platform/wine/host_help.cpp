@@ -1,8 +1,8 @@
-#include "platform/host_help.h"
+#include "platform/wine/wine_host.h"
 
-namespace platform {
+namespace platform::wine {
 
-std::string_view host_help(Language language) {
+std::string_view WineHost::help(Language language) {
     if (language == Language::Japanese)
         return "環境変数: WINEPREFIX は Wine のプレフィックスです（ないときは ~/.wine と\n"
                "Bottles、PlayOnLinux のプレフィックスのうち Hideterm.INI のあるもの）。WINE は\n"
@@ -12,4 +12,4 @@ std::string_view host_help(Language language) {
            "names the wine program. See racefeed(1).\n";
 }
 
-} // namespace platform
+} // namespace platform::wine

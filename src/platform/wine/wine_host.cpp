@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-namespace platform {
+namespace platform::wine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,4 +136,4 @@ void WineHost::start_program(std::string_view program, std::string_view command_
     wine::start_program(m_drives, m_starter, program, command_line);
 }
 
-} // namespace platform
+} // namespace platform::wine

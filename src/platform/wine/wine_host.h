@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/host.h"
+#include "platform/language.h"
 #include "platform/wine/prefix_drives.h"
 
 #include <filesystem>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace platform::wine {
 
 // The Windows system of a Wine prefix, for the Linux build: its Windows directory, its drives
 // and the mapping between Windows paths and host paths (PrefixDrives). It keeps the process's
@@ -25,6 +26,9 @@ public:
     // installed with the program's private files (libexec/racefeed from the program's prefix);
     // std::nullopt when there is none.
     static std::optional<std::filesystem::path> installed_starter();
+    // What the program's help says of this host, in lines of at most 79 columns that end in a
+    // line break: the environment that chooses the prefix and the wine program.
+    static std::string_view help(Language language);
 
     const std::filesystem::path& prefix() const { return m_drives.prefix(); }
     const wine::PrefixDrives& prefix_drives() const { return m_drives; }
@@ -69,4 +73,4 @@ private:
     char m_current_drive = 'c';
 };
 
-} // namespace platform
+} // namespace platform::wine

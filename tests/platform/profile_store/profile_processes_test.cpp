@@ -1,5 +1,5 @@
-#include "profile_scenarios.h"
-#include "temp_folder.h"
+#include "support/profile_scenarios.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 // Other processes at the profile while the store reads and writes it, the same on both hosts: a
 // second store, an in-place rewriter that pauses halfway, a reader looking for the file, writers
 // killed mid-write, and a file far too large. Each scenario is the one racefeed_profile_stress
-// runs at full size (tools/profile_scenarios.h), here small enough for the suite.
+// runs at full size (support/profile_scenarios.h), here small enough for the suite.
 namespace {
 
 namespace scenarios = profile_scenarios;
@@ -56,7 +56,7 @@ TEST(ProfileProcesses, TwoWritingProcessesLoseNoUpdate) {
     if (std::error_code error; fs::is_directory("/dev/shm", error))
         in_memory.emplace("TMPDIR", "/dev/shm");
 #endif
-    tools::TempFolder folder("racefeed-test-");
+    test_support::TempFolder folder;
     const auto result = scenarios::two_store_writers(writer_child(), folder.path(), writes_each);
     expect_no_loss(result.first, "first writer");
     expect_no_loss(result.second, "second writer");
@@ -71,7 +71,7 @@ TEST(ProfileProcesses, TwoWritingProcessesLoseNoUpdate) {
 // (kernel32's among them). Those are counted, not held to zero; the store's own part is that it
 // never reads or builds on the half-written file.
 TEST(ProfileProcesses, AnInPlaceRewriterThatPausesNeitherTearsAReadNorLosesAKey) {
-    tools::TempFolder folder("racefeed-test-");
+    test_support::TempFolder folder;
     // What the store's guarantee rests on: the file system's times agree with the clock the store
     // compares them with (quiet_period is 100 ms). Measured before and after, as said when not.
     const double disagreement_ms = scenarios::file_clock_disagreement_ms(folder.path(), 20);
@@ -106,7 +106,7 @@ TEST(ProfileProcesses, AnInPlaceRewriterThatPausesNeitherTearsAReadNorLosesAKey)
 
 // Another process, the terminal say, looking for the profile while the store replaces it.
 TEST(ProfileProcesses, TheFileIsNeverAbsentWhileItIsReplaced) {
-    tools::TempFolder folder("racefeed-test-");
+    test_support::TempFolder folder;
     const auto result = scenarios::looks_while_writing(writer_child(), folder.path(), 300, 20000);
     EXPECT_EQ(result.absent, 0) << "of " << result.looks << " looks";
     expect_no_loss(result.writer, "writer");
@@ -114,7 +114,7 @@ TEST(ProfileProcesses, TheFileIsNeverAbsentWhileItIsReplaced) {
 }
 
 TEST(ProfileProcesses, AKilledWriterLeavesEveryKeyOldOrNewAndTheNextStartRemovesItsFile) {
-    tools::TempFolder folder("racefeed-test-");
+    test_support::TempFolder folder;
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     const auto result = scenarios::kill_writers(writer_child(), folder.path(), kills, seed);
@@ -138,7 +138,7 @@ TEST(ProfileProcesses, AKilledActionLeavesAllItsWritesOrNone) {
          {scenarios::RoundWrites::InTransactions, scenarios::RoundWrites::CourseEditorOk}) {
         const bool editor = writes == scenarios::RoundWrites::CourseEditorOk;
         SCOPED_TRACE(editor ? "the course editor's OK" : "a transaction");
-        tools::TempFolder folder("racefeed-test-");
+        test_support::TempFolder folder;
         // The program's Windows directory, in a prefix on Linux.
         const fs::path windows_directory = folder.path() / "drive_c" / "windows";
         fs::create_directories(windows_directory);
@@ -159,7 +159,7 @@ TEST(ProfileProcesses, AKilledActionLeavesAllItsWritesOrNone) {
 
 // Sparse where the file system allows: no disk space, but a whole read would take 65 MB.
 TEST(ProfileProcesses, AFileBeyond64MBIsNeitherReadNorReplaced) {
-    tools::TempFolder folder("racefeed-test-");
+    test_support::TempFolder folder;
     const auto result = scenarios::large_file(folder.path(), 65ull << 20);
     EXPECT_TRUE(result.get_empty);
     EXPECT_TRUE(result.write_refused);
@@ -171,7 +171,7 @@ TEST(ProfileProcesses, AFileBeyond64MBIsNeitherReadNorReplaced) {
 // over a store write made while it was busy: only the store's losses outside its calls count.
 // It writes ten values at a time, as the terminal writes a few.
 TEST(ProfileProcesses, BesideKernel32sWriterTheStoreLosesNothingOfItsOwnDoing) {
-    tools::TempFolder folder("racefeed-test-");
+    test_support::TempFolder folder;
     const auto result =
         scenarios::store_beside_kernel32(writer_child(), folder.path(), writes_each, writes_each);
     EXPECT_EQ(result.store.lost - result.store.lost_to_other, 0) << "of " << result.store.writes;

@@ -1,8 +1,8 @@
 #include "app/frm_main.h"
 #include "platform/ui/headless.h"
-#include "profile_scenarios.h"
 #include "program/program.h"
 #include "reservation/frm_yoyaku.h"
+#include "support/profile_scenarios.h"
 
 #ifdef _WIN32
 #include "platform/windows/windows_host.h"
@@ -26,12 +26,12 @@ namespace {
 int editor_rounds(const std::string& folder) {
     const std::filesystem::path windows_directory(std::u8string(folder.begin(), folder.end()));
 #ifdef _WIN32
-    const platform::WindowsHost host(windows_directory);
+    const platform::windows::WindowsHost host(windows_directory);
 #else
-    const platform::WineHost host(windows_directory.parent_path().parent_path());
+    const platform::wine::WineHost host(windows_directory.parent_path().parent_path());
 #endif
     platform::ui::HeadlessToolkit toolkit;
-    racefeed::Program program(host, toolkit);
+    program::Program program(host, toolkit);
     app::FRM_MAIN main(toolkit, program.profile, program.state, host);
     main.load();
     toolkit.show(main);
@@ -61,7 +61,7 @@ int editor_rounds(const std::string& folder) {
 } // namespace
 
 // The other processes of the profile process tests (profile_processes_test.cpp): the child
-// that its first argument names, from tools/profile_scenarios.h, or the course editor's rounds.
+// that its first argument names, from support/profile_scenarios.h, or the course editor's rounds.
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 2 && arguments[0] == "editor")

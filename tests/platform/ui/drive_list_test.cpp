@@ -17,9 +17,7 @@ struct DriveListTest : ::testing::Test {
     void SetUp() override {
         if (!system.can_make_drives())
             GTEST_SKIP() << "drives are made only on a Wine prefix";
-        system.add_drive('a', DriveKind::Removable, "FLOPPY");
-        system.add_drive('d', DriveKind::Fixed, "競馬データ");
-        system.add_drive('e', DriveKind::NoDisk);
+        system.add_floppy_labelled_and_empty_drives();
     }
 
     // The entries of the drives this test knows: c: and its own.

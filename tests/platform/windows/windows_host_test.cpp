@@ -15,7 +15,8 @@
 
 #include <windows.h>
 
-// The Windows host over the real system (under Wine, the run's temporary prefix).
+// What only the Windows host does, over the real system (under Wine, the run's temporary prefix);
+// the host suite (platform/host_suite_test.cpp) holds what every host does.
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,134 +24,19 @@ using platform::ErrorNumber;
 using test_support::DriveKind;
 using test_support::TempSystem;
 
-class WindowsHostTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!system.can_make_drives())
-            GTEST_SKIP() << "drives are made only on a Wine prefix";
-        system.add_drive('a', DriveKind::Removable, "FLOPPY");
-        system.add_drive('d', DriveKind::Fixed, "競馬データ");
-        system.add_drive('e', DriveKind::NoDisk);
-    }
-
-    std::optional<ErrorNumber> error_of_setting(const std::string& windows_path) {
-        try {
-            system.set_current_folder(windows_path);
-        } catch (const platform::Error& error) {
-            return error.number();
-        }
-        return std::nullopt;
-    }
-
+// The folder of a drive that is not current is Windows' own record, whoever set it (the host
+// suite holds what every host keeps of the current folders).
+TEST(WindowsHostTest, TheCurrentFolderOfAnotherDriveIsWindowsOwnRecord) {
     TempSystem system;
-    platform::Host& host = system.host();
-};
-
-TEST_F(WindowsHostTest, DrivesComeInLetterOrderWithTheirKindReadinessAndLabel) {
-    std::vector<platform::Drive> drives;
-    for (const platform::Drive& drive : host.drives())
-        if (std::find(system.other_drives().begin(), system.other_drives().end(), drive.letter) ==
-            system.other_drives().end())
-            drives.push_back(drive);
-    std::string letters;
-    for (const platform::Drive& drive : drives)
-        letters += drive.letter;
-    ASSERT_EQ(letters, "acde");
-
-    const platform::Drive &a = drives[0], &c = drives[1], &d = drives[2], &e = drives[3];
-    EXPECT_TRUE(a.removable);
-    EXPECT_TRUE(a.ready);
-    EXPECT_TRUE(c.ready);
-    EXPECT_FALSE(c.removable);
-    EXPECT_TRUE(d.ready);
-    EXPECT_EQ(d.label, "競馬データ");
-    EXPECT_FALSE(e.ready);
-    EXPECT_EQ(e.label, "");
-
-    ASSERT_TRUE(host.drive('D'));
-    EXPECT_EQ(host.drive('D')->letter, 'd');
-    EXPECT_EQ(host.drive('D')->label, "競馬データ");
-    EXPECT_FALSE(host.drive('e')->ready);
-    EXPECT_FALSE(host.drive('q'));
-    EXPECT_FALSE(host.drive('1'));
-}
-
-TEST_F(WindowsHostTest, ExistingFolderIsSpelledAsOnDisk) {
-    system.make_folders({R"(C:\dl\Hyo)", R"(C:\競馬\表)", R"(D:\JRA)"});
-    system.write_file(R"(C:\dl\file.txt)", "");
-    struct Case {
-        const char* asked;
-        std::optional<std::string> found;
-    };
-    const Case cases[] = {
-        {R"(C:\DL\HYO)", R"(C:\dl\Hyo)"},
-        {R"(c:/dl/hyo/)", R"(C:\dl\Hyo)"},
-        {R"(C:\\DL\\\\HYO)", R"(C:\dl\Hyo)"},
-        {R"(C:\DL\.\HYO\..\HYO)", R"(C:\dl\Hyo)"},
-        {R"(C:\競馬\表)", R"(C:\競馬\表)"},
-        {R"(d:\jra)", R"(D:\JRA)"},
-        {"C:", R"(C:\)"},
-        {R"(C:\DL\NEW)", std::nullopt},
-        {R"(C:\DL\file.txt)", std::nullopt},
-        {R"(C:\DL\H*)", std::nullopt},
-        {R"(E:\)", std::nullopt},
-        {R"(Q:\DL)", std::nullopt},
-        {"DL", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(host.existing_folder(c.asked), c.found) << c.asked;
-}
-
-TEST_F(WindowsHostTest, SubfoldersLeaveOutFilesAndHiddenFolders) {
-    system.make_folders({R"(C:\DL\HYO)", R"(C:\DL\beta)", R"(C:\DL\競馬表)", R"(C:\DL\secret)"});
-    system.hide(R"(C:\DL\secret)");
-    system.write_file(R"(C:\DL\file.txt)", "");
-    std::vector<std::string> names = host.subfolders(R"(c:\dl\)");
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"HYO", "beta", "競馬表"}));
-    EXPECT_TRUE(host.subfolders(R"(C:\DL\HYO)").empty());
-    EXPECT_TRUE(host.subfolders(R"(C:\NOWHERE)").empty());
-}
-
-TEST_F(WindowsHostTest, CurrentFolderIsThePerDriveFolderWindowsKeeps) {
-    system.make_folders({R"(C:\DL)", R"(D:\sub\deep)"});
-    EXPECT_EQ(host.current_folder('c'), R"(C:\)");
-    EXPECT_EQ(host.current_folder('D'), R"(D:\)");
-    EXPECT_EQ(host.current_drive(), 'c');
-
-    system.set_current_folder(R"(d:\sub\\Deep\)");
-    EXPECT_EQ(host.current_folder('d'), R"(D:\sub\Deep)");
-    EXPECT_EQ(host.current_drive(), 'd');
-    EXPECT_EQ(host.current_folder('c'), R"(C:\)");
-
-    system.set_current_folder(R"(C:\DL)");
-    EXPECT_EQ(host.current_folder('c'), R"(C:\DL)");
-    EXPECT_EQ(host.current_folder('d'), R"(D:\sub\Deep)"); // kept while c: is current
-    EXPECT_EQ(host.current_drive(), 'c');
-
-    // The folder of a drive that is not current is Windows' own record, whoever set it.
+    if (!system.can_make_drives())
+        GTEST_SKIP() << "drives are made only on a Wine prefix";
+    system.add_drive('d', DriveKind::Fixed);
+    system.make_folders({R"(D:\sub\deep)"});
+    system.set_current_folder(R"(D:\sub\deep)");
+    system.set_current_folder(R"(C:\)");
+    EXPECT_EQ(system.host().current_folder('d'), R"(D:\sub\deep)");
     ASSERT_TRUE(::SetEnvironmentVariableW(L"=D:", L"D:\\sub"));
-    EXPECT_EQ(host.current_folder('d'), R"(D:\sub)");
-}
-
-TEST_F(WindowsHostTest, SettingACurrentFolderThatCannotBeOpenedChangesNothing) {
-    system.make_folders({R"(C:\DL)"});
-    system.set_current_folder(R"(C:\DL)");
-    struct Case {
-        const char* path;
-        ErrorNumber number;
-    };
-    const Case cases[] = {
-        {R"(Q:\DL)", ErrorNumber::DeviceUnavailable},
-        {R"(E:\)", ErrorNumber::DeviceUnavailable},
-        {R"(C:\NOWHERE)", ErrorNumber::PathNotFound},
-        {"DL", ErrorNumber::PathNotFound},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(error_of_setting(c.path), c.number) << c.path;
-        EXPECT_EQ(host.current_folder('c'), R"(C:\DL)") << c.path;
-        EXPECT_EQ(host.current_drive(), 'c') << c.path;
-    }
+    EXPECT_EQ(system.host().current_folder('d'), R"(D:\sub)");
 }
 
 // The stand-in terminal records the command line it was handed and how its window is to show.

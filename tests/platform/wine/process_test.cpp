@@ -4,6 +4,7 @@
 #include "platform/wine/wine_host.h"
 #include "support/child_processes.h"
 #include "support/scoped_environment.h"
+#include "support/stand_in_scripts.h"
 #include "support/temp_prefix.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,16 @@
 
 namespace {
 
+using test_support::executable;
 using test_support::lines_of;
 using test_support::no_child_left;
+using test_support::not_executable;
+using test_support::write_program;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::ErrorNumber;
-using platform::WineHost;
+using platform::wine::WineHost;
 using test_support::ScopedEnvironment;
 using test_support::TempPrefix;
 
@@ -74,17 +78,6 @@ std::vector<std::string> entries_named(const std::string& environment,
     }
     std::sort(entries.begin(), entries.end());
     return entries;
-}
-
-constexpr fs::perms executable = fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
-                                 fs::perms::group_exec | fs::perms::others_exec;
-constexpr fs::perms not_executable =
-    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
-
-void write_program(const fs::path& path, std::string_view bytes, fs::perms mode) {
-    fs::create_directories(path.parent_path());
-    test_support::write_file(path, bytes);
-    fs::permissions(path, mode);
 }
 
 // A prefix, a folder put on PATH alone, and an environment in which the started program's

@@ -1,4 +1,3 @@
-#include "platform/error.h"
 #include "platform/windows_path.h"
 #include "platform/wine/wine_host.h"
 #include "support/temp_prefix.h"
@@ -14,8 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::ErrorNumber;
-using platform::WineHost;
+using platform::wine::WineHost;
 using test_support::TempPrefix;
 
 // "Z:" followed by a host path written the Windows way.
@@ -23,16 +21,6 @@ std::string on_drive_z(const fs::path& host) {
     std::string text = "Z:" + host.string();
     std::replace(text.begin(), text.end(), '/', '\\');
     return text;
-}
-
-ErrorNumber error_of(WineHost& wine, const std::string& windows_path) {
-    try {
-        wine.set_current_folder(windows_path);
-    } catch (const platform::Error& error) {
-        return error.number();
-    }
-    ADD_FAILURE() << windows_path << " was accepted";
-    return ErrorNumber::ProcessStartFailed;
 }
 
 class WineHostTest : public ::testing::Test {
@@ -46,13 +34,11 @@ protected:
     WineHost wine{prefix.path()};
 };
 
-TEST_F(WineHostTest, DrivesAreTheLetterLinksInOrderWithReadinessAndLabels) {
-    fs::create_directories(prefix.path() / "data");
+// The drives are the one-letter links of dosdevices (the host suite holds their order, kinds,
+// readiness and labels), each where its link points.
+TEST_F(WineHostTest, DrivesAreTheLetterLinksOfDosdevicesAndNothingElse) {
     fs::create_directories(prefix.path() / "floppy");
-    test_support::write_file(prefix.path() / "data" / ".windows-label", "競馬データ\n");
     prefix.add_drive('z', "/");
-    prefix.add_drive('d', prefix.path() / "data");
-    prefix.add_drive('e', "../no-disk");
     prefix.add_drive('a', "../floppy");
     // Not drives: the raw device beside c:, a port, a longer name, a plain file.
     const fs::path dosdevices = prefix.path() / "dosdevices";
@@ -61,35 +47,14 @@ TEST_F(WineHostTest, DrivesAreTheLetterLinksInOrderWithReadinessAndLabels) {
     fs::create_symlink("../drive_c", dosdevices / "ab:");
     test_support::write_file(dosdevices / "f:", "");
 
-    const std::vector<platform::Drive> drives = wine.drives();
     std::string letters;
-    for (const platform::Drive& drive : drives)
+    for (const platform::Drive& drive : wine.drives())
         letters += drive.letter;
-    ASSERT_EQ(letters, "acdez");
-
-    const platform::Drive& a = drives[0];
-    const platform::Drive& c = drives[1];
-    const platform::Drive& d = drives[2];
-    const platform::Drive& e = drives[3];
-    EXPECT_EQ(wine.drive_root(c.letter), prefix.drive_c());
-    EXPECT_EQ(wine.drive_root(a.letter), prefix.path() / "floppy");
-    EXPECT_EQ(wine.drive_root(drives[4].letter), fs::path("/"));
-    EXPECT_TRUE(c.ready);
-    EXPECT_FALSE(e.ready);
-    EXPECT_TRUE(a.removable);
-    EXPECT_FALSE(c.removable);
-    EXPECT_EQ(d.label, "競馬データ");
-    EXPECT_EQ(c.label, "");
-}
-
-TEST_F(WineHostTest, DriveLooksUpOneLetterInEitherCase) {
-    prefix.add_drive('e', "../no-disk");
-    ASSERT_TRUE(wine.drive('C'));
-    EXPECT_EQ(wine.drive('C')->letter, 'c');
-    ASSERT_TRUE(wine.drive('e'));
-    EXPECT_FALSE(wine.drive('e')->ready);
-    EXPECT_FALSE(wine.drive('x'));
-    EXPECT_FALSE(wine.drive('1'));
+    EXPECT_EQ(letters, "acz");
+    EXPECT_EQ(wine.drive_root('c'), prefix.drive_c());
+    EXPECT_EQ(wine.drive_root('a'), prefix.path() / "floppy");
+    EXPECT_EQ(wine.drive_root('z'), fs::path("/"));
+    EXPECT_EQ(wine.drive_root('f'), std::nullopt);
 }
 
 TEST_F(WineHostTest, ToHostMatchesComponentsOnDiskIgnoringAsciiCase) {
@@ -175,33 +140,6 @@ TEST_F(WineHostTest, WindowsDirectoryIsFoundIgnoringCase) {
     EXPECT_EQ(wine.windows_directory(), prefix.drive_c() / "WINDOWS");
     fs::remove(prefix.drive_c() / "WINDOWS");
     EXPECT_EQ(wine.windows_directory(), prefix.windows_directory());
-}
-
-TEST_F(WineHostTest, CurrentFolderIsKeptPerDrive) {
-    fs::create_directories(prefix.path() / "data" / "sub" / "deep");
-    prefix.add_drive('d', "../data");
-    EXPECT_EQ(wine.current_folder('c'), R"(C:\)");
-    EXPECT_EQ(wine.current_folder('D'), R"(D:\)");
-    EXPECT_EQ(wine.current_drive(), 'c');
-
-    wine.set_current_folder(R"(d:\sub\\Deep\)");
-    EXPECT_EQ(wine.current_folder('d'), R"(D:\sub\Deep)");
-    EXPECT_EQ(wine.current_drive(), 'd');
-    EXPECT_EQ(wine.current_folder('c'), R"(C:\)");
-}
-
-TEST_F(WineHostTest, SetCurrentFolderRefusesWhatCannotBeOpened) {
-    fs::create_directories(prefix.drive_c() / "DL");
-    prefix.add_drive('e', "../no-disk");
-    wine.set_current_folder(R"(C:\DL)");
-
-    EXPECT_EQ(error_of(wine, R"(C:\NOWHERE)"), ErrorNumber::PathNotFound);
-    EXPECT_EQ(error_of(wine, "DL"), ErrorNumber::PathNotFound);
-    EXPECT_EQ(error_of(wine, R"(E:\)"), ErrorNumber::DeviceUnavailable);
-    EXPECT_EQ(error_of(wine, R"(X:\)"), ErrorNumber::DeviceUnavailable);
-    EXPECT_EQ(wine.current_folder('c'), R"(C:\DL)");
-    EXPECT_EQ(wine.current_folder('e'), R"(E:\)");
-    EXPECT_EQ(wine.current_drive(), 'c');
 }
 
 TEST(NormalisedWindowsPathTest, GivesThePlainForm) {
